@@ -1,0 +1,395 @@
+// The window: its controls, their layout and the rules that keep them in step.
+#include "Unit1.h"
+
+#include "LogMemo.h"
+#include "PortList.h"
+#include "RUtils.h"
+#include "SerialPort.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+QByteArray ConfigText;
+QString LastPortList;
+
+namespace {
+
+const QString kMakerUrl = QStringLiteral(QUELMARO_MAKER_URL);
+
+QString valueCaption(const char* name, int blanks, int value, const char* unit)
+{
+    return QString::fromUtf8(name) + QString(blanks, u' ') + QStringLiteral("( ")
+        + QString::number(value) + QString::fromUtf8(unit) + QStringLiteral(" )");
+}
+
+QLabel* newLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    // Board replies and device names end up in labels too: never markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setPixelFont(QWidget* widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+} // namespace
+
+Tfrm::Tfrm(TfrmServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_serial(services.serial ? std::move(services.serial) : std::make_unique<SerialPort>())
+    , m_ports(services.ports ? std::move(services.ports) : std::make_unique<SystemPortEnumerator>())
+    , m_dialogs(services.dialogs ? std::move(services.dialogs) : std::make_unique<MessageBoxDialogs>(this))
+{
+    LazSerial = m_serial.get();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_scale = (screen ? screen->logicalDotsPerInch() : 96.0) / Design::kPixelsPerInch;
+
+    setWindowTitle(QStringLiteral("Quelmaro"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    move(scaled(Design::kWindowPosition.left), scaled(Design::kWindowPosition.top));
+
+    createControls();
+    createPanel();
+    createTimers();
+    connectHandlers();
+    fitToControls();
+
+    FormCreate();
+    // The selector comes up on its first port, as the window was designed.
+    if (cmbSerial->count() > 0)
+        cmbSerial->setCurrentIndex(0);
+}
+
+Tfrm::~Tfrm()
+{
+    // Stop the timers before the port goes, so no tick sees it half gone.
+    for (QTimer* t : findChildren<QTimer*>())
+        t->stop();
+    LazSerial->close();
+}
+
+int Tfrm::scaled(int designPixels) const
+{
+    return qRound(designPixels * m_scale);
+}
+
+QRect Tfrm::scaled(const Design::Place& p) const
+{
+    return {scaled(p.left), scaled(p.top), scaled(p.width), scaled(p.height)};
+}
+
+void Tfrm::place(QWidget* widget, const Design::Place& p) const
+{
+    const QRect r = scaled(p);
+    const QSize natural = widget->sizeHint();
+    widget->setGeometry(r.left(), r.top(), p.width ? r.width() : natural.width(),
+                        p.height ? r.height() : natural.height());
+}
+
+void Tfrm::createControls()
+{
+    Label2 = newLabel(QStringLiteral("Quelmaro"), this);
+    Label2->setAlignment(Qt::AlignCenter);
+    setPixelFont(Label2, scaled(Design::kHeadingFontHeight));
+    place(Label2, Design::Label2);
+
+    Label1 = newLabel(QStringLiteral("Serial:"), this);
+    place(Label1, Design::Label1);
+
+    // Created before the selector so that it lies behind it.
+    Label9 = newLabel(QStringLiteral("........."), this);
+    place(Label9, Design::Label9);
+
+    cmbSerial = new QComboBox(this);
+    cmbSerial->addItem(QStringLiteral(" "));
+    place(cmbSerial, Design::cmbSerial);
+
+    Button2 = new QPushButton(QStringLiteral("1.Ler"), this);
+    setPixelFont(Button2, scaled(Design::kButtonFontHeight));
+    place(Button2, Design::Button2);
+
+    Button1 = new QPushButton(QStringLiteral("2.Gravar"), this);
+    setPixelFont(Button1, scaled(Design::kButtonFontHeight));
+    Button1->setEnabled(false);
+    place(Button1, Design::Button1);
+
+    Label3 = newLabel(QString(), this);
+    sensibilidade = new QSlider(Qt::Horizontal, this);
+    sensibilidade->setRange(5, 25);
+    sensibilidade->setTickPosition(QSlider::TicksBelow);
+    sensibilidade->setTickInterval(1);
+    sensibilidade->setValue(5);
+    place(sensibilidade, Design::sensibilidade);
+
+    Label4 = newLabel(QString(), this);
+    relaxamento = new QSlider(Qt::Horizontal, this);
+    relaxamento->setRange(100, 2000);
+    relaxamento->setTickPosition(QSlider::TicksBelow);
+    relaxamento->setTickInterval(100);
+    relaxamento->setValue(1200);
+    place(relaxamento, Design::relaxamento);
+
+    Label5 = newLabel(QString(), this);
+    antiloop = new QSlider(Qt::Horizontal, this);
+    antiloop->setRange(0, 500);
+    antiloop->setTickPosition(QSlider::TicksBelow);
+    antiloop->setTickInterval(50);
+    antiloop->setValue(300);
+    place(antiloop, Design::antiloop);
+
+    // The captions come from the handlers, so start and change read alike.
+    sensibilidadeChange();
+    relaxamentoChange();
+    antiloopChange();
+    place(Label3, Design::Label3);
+    place(Label4, Design::Label4);
+    place(Label5, Design::Label5);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Roger Bip"), this);
+    place(CheckBox1, Design::CheckBox1);
+
+    ComboBox1 = new QComboBox(this);
+    for (int i = 1; i <= 10; ++i)
+        ComboBox1->addItem(QStringLiteral("Bip %1").arg(i));
+    ComboBox1->setEnabled(false);
+    place(ComboBox1, Design::ComboBox1);
+
+    Label7 = newLabel(QStringLiteral("Identificador CW:"), this);
+    place(Label7, Design::Label7);
+
+    chkbeacon = new QCheckBox(this);
+    place(chkbeacon, Design::chkbeacon);
+
+    edtcallsign = new QLineEdit(this);
+    edtcallsign->setAlignment(Qt::AlignCenter);
+    edtcallsign->setMaxLength(6);
+    // Printable ASCII only: the identifier text counts one byte per character.
+    edtcallsign->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[ -~]{0,6}")), edtcallsign));
+    place(edtcallsign, Design::edtcallsign);
+
+    cmbIntervalo = new QComboBox(this);
+    cmbIntervalo->addItems({QStringLiteral("10M"), QStringLiteral("20M"), QStringLiteral("30M"),
+                            QStringLiteral("60M"), QStringLiteral("80M")});
+    place(cmbIntervalo, Design::cmbIntervalo);
+
+    Label10 = newLabel(QStringLiteral("V1.3"), this);
+    place(Label10, Design::Label10);
+
+    Label6 = newLabel(kMakerUrl.toUpper(), this);
+    Label6->setAlignment(Qt::AlignCenter);
+    QFont linkFont = Label6->font();
+    linkFont.setUnderline(true);
+    Label6->setFont(linkFont);
+    QPalette linkPalette = Label6->palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    Label6->setPalette(linkPalette);
+    Label6->setCursor(Qt::DragMoveCursor);
+    Label6->installEventFilter(this);
+    place(Label6, Design::Label6);
+
+    // The wave mode is a setting the board keeps but the user does not choose.
+    RadioButton1 = new QRadioButton(QStringLiteral("Onda Completa"), this);
+    RadioButton1->setChecked(true);
+    place(RadioButton1, Design::RadioButton1);
+    RadioButton1->hide();
+    RadioButton2 = new QRadioButton(QStringLiteral("Meia Onda"), this);
+    place(RadioButton2, Design::RadioButton2);
+    RadioButton2->hide();
+
+    PopupMenu1 = new QMenu(this);
+    MenuItem1 = PopupMenu1->addAction(QStringLiteral("Troubleshooting"));
+    for (QPushButton* button : {Button2, Button1}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint& at) { PopupMenu1->popup(button->mapToGlobal(at)); });
+    }
+}
+
+void Tfrm::createPanel()
+{
+    GroupBox1 = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
+    place(GroupBox1, Design::GroupBox1);
+    const auto inPanel = [](Design::Place p) {
+        return Design::Place{p.left + Design::kGroupClientLeft, p.top + Design::kGroupClientTop,
+                             p.width, p.height};
+    };
+
+    dadosconf = new QLineEdit(GroupBox1);
+    place(dadosconf, inPanel(Design::dadosconf));
+    dadosconfLabel = newLabel(QStringLiteral("Dados de Config: (0)"), GroupBox1);
+    dadosconfLabel->adjustSize();
+    dadosconfLabel->move(dadosconf->x(),
+                         dadosconf->y() - dadosconfLabel->height() - scaled(Design::kEditLabelGap));
+    dadosconfLabel->setBuddy(dadosconf);
+
+    ToggleBox1 = new QPushButton(QStringLiteral("Monitor Serial"), GroupBox1);
+    ToggleBox1->setCheckable(true);
+    place(ToggleBox1, inPanel(Design::ToggleBox1));
+
+    Memo1 = new LogMemo(GroupBox1);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
+    memoPalette.setColor(QPalette::Text, QColor(0, 255, 0));
+    Memo1->setPalette(memoPalette);
+    place(Memo1, inPanel(Design::Memo1));
+
+    debug = new QCheckBox(QStringLiteral("DEBUG"), GroupBox1);
+    place(debug, inPanel(Design::debug));
+
+    CheckBox2 = new QCheckBox(QStringLiteral("SHWMSG"), GroupBox1);
+    place(CheckBox2, inPanel(Design::CheckBox2));
+
+    GroupBox1->hide();
+
+    // Tab order of the window's design.
+    const QList<QWidget*> order{cmbSerial, Button2,   Button1,    sensibilidade, relaxamento,
+                                antiloop,  CheckBox1, ComboBox1,  dadosconf,     ToggleBox1,
+                                Memo1,     debug,     CheckBox2,  chkbeacon,     edtcallsign,
+                                cmbIntervalo};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Tfrm::createTimers()
+{
+    const auto timer = [this](int ms, bool running) {
+        auto* t = new QTimer(this);
+        t->setInterval(ms);
+        if (running)
+            t->start();
+        return t;
+    };
+    Timer3 = timer(100, true);
+    atualizaportas = timer(100, true);
+    lerdados = timer(2500, false);
+    Timer1 = timer(3000, false);
+    gravarConfigSerial = timer(1000, false);
+    Timer2 = timer(2000, false);
+    monitorserial = timer(50, false);
+}
+
+void Tfrm::connectHandlers()
+{
+    connect(sensibilidade, &QSlider::valueChanged, this, &Tfrm::sensibilidadeChange);
+    connect(relaxamento, &QSlider::valueChanged, this, &Tfrm::relaxamentoChange);
+    connect(antiloop, &QSlider::valueChanged, this, &Tfrm::antiloopChange);
+    connect(MenuItem1, &QAction::triggered, this, &Tfrm::MenuItem1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
+    connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
+    connect(Timer3, &QTimer::timeout, this, &Tfrm::Timer3Timer);
+    connect(atualizaportas, &QTimer::timeout, this, &Tfrm::atualizaportasTimer);
+    connect(lerdados, &QTimer::timeout, this, &Tfrm::lerdadosTimer);
+    connect(Timer1, &QTimer::timeout, this, &Tfrm::Timer1Timer);
+    connect(gravarConfigSerial, &QTimer::timeout, this, &Tfrm::gravarConfigSerialTimer);
+    connect(Timer2, &QTimer::timeout, this, &Tfrm::Timer2Timer);
+    connect(monitorserial, &QTimer::timeout, this, &Tfrm::monitorserialTimer);
+    connect(LazSerial, &SerialLink::lineLost, this, [this](const QString& reason) {
+        Memo1->addLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason);
+    });
+}
+
+void Tfrm::fitToControls()
+{
+    const QRect extent = childrenRect();
+    const int margin = scaled(Design::kClientMargin);
+    setFixedSize(extent.right() + 1 + margin, extent.bottom() + 1 + margin);
+}
+
+bool Tfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label6 && event->type() == QEvent::MouseButtonRelease)
+        Label6Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfrm::sensibilidadeChange()
+{
+    Label3->setText(valueCaption("Sensibilidade:", 17, sensibilidade->value(), ""));
+}
+
+void Tfrm::relaxamentoChange()
+{
+    Label4->setText(valueCaption("Tempo Relaxamento - rabicho:", 2, relaxamento->value(), "ms"));
+}
+
+void Tfrm::antiloopChange()
+{
+    Label5->setText(valueCaption("Anti-Loop:", 21, antiloop->value(), "ms"));
+}
+
+void Tfrm::Timer3Timer()
+{
+    guarded([&] {
+        ComboBox1->setEnabled(CheckBox1->isChecked());
+        edtcallsign->setEnabled(chkbeacon->isChecked());
+        cmbIntervalo->setEnabled(chkbeacon->isChecked());
+        const QString upper = RUtils::UpperCaseAscii(edtcallsign->text());
+        if (upper != edtcallsign->text())
+            edtcallsign->setText(upper);
+        edtcallsign->setCursorPosition(static_cast<int>(edtcallsign->text().size()));
+    });
+}
+
+void Tfrm::MenuItem1Click()
+{
+    GroupBox1->show();
+    fitToControls();
+}
+
+void Tfrm::Label6Click()
+{
+    QDesktopServices::openUrl(QUrl(kMakerUrl));
+}
+
+void Tfrm::setExchangeControlsEnabled(bool enabled)
+{
+    Button1->setEnabled(enabled);
+    Button2->setEnabled(enabled);
+    cmbSerial->setEnabled(enabled);
+}
+
+QString Tfrm::reportText(const QByteArray& bytes) const
+{
+    return QString::fromUtf8(bytes);
+}
+
+void Tfrm::ShowException(const QString& message)
+{
+    // A second error while the box is up stays in the log instead of
+    // stacking boxes or ending the program.
+    if (m_errorBoxOpen) {
+        Memo1->addLine(message);
+        return;
+    }
+    QString text = message;
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    m_errorBoxOpen = true;
+    const Dialogs::ErrorChoice choice = m_dialogs->error(text);
+    m_errorBoxOpen = false;
+    if (choice == Dialogs::ErrorChoice::EndProgram)
+        QCoreApplication::exit(1);
+}

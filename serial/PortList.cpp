@@ -1,0 +1,108 @@
+#include "PortList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QSettings>
+
+namespace {
+
+bool needsQuotes(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() <= 32 || c.unicode() == 127 || c == u',' || c == u'"')
+            return true;
+    }
+    return false;
+}
+
+#ifdef Q_OS_WIN
+const QString kDeviceDir;
+#else
+const QString kDeviceDir = QStringLiteral("/dev");
+#endif
+
+} // namespace
+
+QString PortListText(const QStringList& names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names) {
+        if (needsQuotes(name))
+            quoted.append(u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        else
+            quoted.append(name);
+    }
+    return quoted.join(u',');
+}
+
+QStringList ExtraPorts()
+{
+#ifdef Q_OS_WIN
+    const QChar separator = u';';
+#else
+    const QChar separator = u':';
+#endif
+    return qEnvironmentVariable("QUELMARO_EXTRA_PORTS").split(separator, Qt::SkipEmptyParts);
+}
+
+SystemPortEnumerator::SystemPortEnumerator()
+    : m_extra(ExtraPorts())
+{
+    if (!kDeviceDir.isEmpty()) {
+        m_watcher.addPath(kDeviceDir);
+        QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged,
+                         [this] { m_dirty = true; });
+    }
+}
+
+QStringList SystemPortEnumerator::ports()
+{
+    if (systemMayHaveChanged()) {
+        m_system = querySystem();
+        m_dirty = false;
+    }
+    // An extra port that has gone (the simulated board stopped) leaves the
+    // list, as an unplugged adapter does.
+    QStringList names;
+    for (const QString& path : m_extra) {
+        if (QFileInfo::exists(path))
+            names.append(path);
+    }
+    return names + m_system;
+}
+
+bool SystemPortEnumerator::systemMayHaveChanged()
+{
+    if (kDeviceDir.isEmpty())
+        return true; // the registry read is cheap
+    if (!m_watcher.directories().isEmpty())
+        return m_dirty;
+    // No file-system notifications: compare a listing of the device nodes.
+    const QString signature = QDir(kDeviceDir)
+                                  .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")},
+                                             QDir::System | QDir::Files)
+                                  .join(u'\n');
+    if (signature != m_deviceSignature) {
+        m_deviceSignature = signature;
+        return true;
+    }
+    return m_dirty;
+}
+
+QStringList SystemPortEnumerator::querySystem()
+{
+    QStringList names;
+#ifdef Q_OS_WIN
+    // Where Windows lists its serial ports, in its own order.
+    QSettings map(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+                  QSettings::NativeFormat);
+    for (const QString& key : map.childKeys())
+        names.append(map.value(key).toString());
+#else
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        names.append(info.portName());
+#endif
+    return names;
+}

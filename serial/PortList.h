@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QString>
+#include <QStringList>
+
+// The port names joined by ",", a name holding a blank, a control character,
+// a comma or a double quote enclosed in double quotes (inner quotes doubled).
+// This text is what tells one port list from another.
+QString PortListText(const QStringList& names);
+
+// The device paths listed in QUELMARO_EXTRA_PORTS (":"-separated, ";" on
+// Windows): ports the system does not enumerate, such as the simulated board.
+QStringList ExtraPorts();
+
+// Where the port selector gets its names from.
+class PortEnumerator {
+public:
+    virtual ~PortEnumerator() = default;
+    virtual QStringList ports() = 0;
+};
+
+// The machine's serial ports, extra ports first. The system query is slow
+// (tens of milliseconds through udev) while the selector asks ten times a
+// second, so it runs only when the device directory changed.
+class SystemPortEnumerator final : public PortEnumerator {
+public:
+    SystemPortEnumerator();
+    QStringList ports() override;
+
+    // The full query, uncached.
+    static QStringList querySystem();
+
+private:
+    bool systemMayHaveChanged();
+
+    QStringList m_extra;
+    QStringList m_system;
+    bool m_dirty = true;
+    QFileSystemWatcher m_watcher;
+    QString m_deviceSignature; // used when the directory cannot be watched
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Errors.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Opening failed. message() is what the user's error box shows; reason is the
+// system's own explanation, for the log.
+class SerialOpenError : public QuelmaroError {
+public:
+    SerialOpenError(const QString& path, const QString& reason, bool accessDenied)
+        : QuelmaroError(QStringLiteral("Could not open device ") + path)
+        , path(path)
+        , reason(reason)
+        , accessDenied(accessDenied)
+    {
+    }
+    QString path;
+    QString reason;
+    bool accessDenied; // the user may not open the device at all (not: it is busy)
+};
+
+// The program's one serial port, 9600 8N1 without flow control. Every
+// operation keeps the behaviour the exchanges rely on:
+// - open: does nothing when already open; switches DTR and RTS on (resetting
+//   the board) and empties both queues; throws SerialOpenError on failure;
+// - close: sends pending output, discards input, releases the port;
+// - read: every byte received so far, at once, unchanged, without waiting;
+//   throws on a closed port;
+// - write: returns once the bytes have left; does nothing on a closed port;
+// - active: true from a successful open to the next close, whatever happens
+//   on the line meanwhile.
+class SerialLink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void setDevice(const QString& name) { m_device = name; }
+    QString device() const { return m_device; }
+
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool active() const = 0;
+    virtual QByteArray read() = 0;
+    virtual void write(const QByteArray& data) = 0;
+    virtual void setDTR(bool on) = 0;
+    virtual void setRTS(bool on) = 0;
+
+    static QString closedReadMessage()
+    {
+        return QStringLiteral("ComPort error: can not read from a closed port.");
+    }
+
+signals:
+    // The line failed while open (an adapter pulled out, the far end gone).
+    // Sent once per opening; the port still counts as open.
+    void lineLost(const QString& reason);
+
+private:
+    QString m_device = QStringLiteral("COM1");
+};
+
+// DTR and RTS on, 100 ms, both off: the board restarts.
+void ResetPulse(SerialLink& link);

@@ -1,0 +1,154 @@
+#include "SerialPort.h"
+
+#include "DevicePath.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+namespace {
+
+// Pulling bytes in without the event loop: each call takes what the driver
+// holds (up to 32 KiB on Linux). The cap keeps a flooding sender from
+// holding the GUI thread.
+constexpr int kMaxPullsPerRead = 64;
+
+// 9600 baud moves about one byte per millisecond; a second more covers a
+// slow driver.
+int writeTimeoutMs(qsizetype bytes)
+{
+    return 1000 + static_cast<int>(bytes) * 2;
+}
+
+bool accessDenied(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.isAbsolute())
+        info.setFile(QStringLiteral("/dev/") + path);
+    return info.exists() && !(info.isReadable() && info.isWritable());
+}
+
+} // namespace
+
+SerialPort::SerialPort(QObject* parent)
+    : SerialLink(parent)
+{
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+}
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+void SerialPort::open()
+{
+    if (m_active)
+        return;
+    const QString path = SystemDevicePath(device());
+    m_port.setPortName(path);
+    m_port.setBaudRate(QSerialPort::Baud9600);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QString reason = m_port.errorString();
+        const bool denied = m_port.error() == QSerialPort::PermissionError && accessDenied(path);
+        m_port.clearError();
+        throw SerialOpenError(path, reason, denied);
+    }
+    m_active = true;
+    m_lost = false;
+    // Windows leaves DTR as it was and drops RTS on opening; the board
+    // resets on these lines, so both are raised here on every system.
+    setDTR(true);
+    setRTS(true);
+    // Bytes the board sent before this opening are not part of this session.
+    m_port.clear(QSerialPort::AllDirections);
+}
+
+void SerialPort::close()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_port.isOpen())
+        return;
+    // QSerialPort::close() drops what is still queued.
+    const QDeadlineTimer deadline(writeTimeoutMs(m_port.bytesToWrite()));
+    while (m_port.bytesToWrite() > 0 && !deadline.hasExpired())
+        m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    m_port.clear(QSerialPort::Input);
+    m_port.setRequestToSend(false);
+    m_port.setDataTerminalReady(false);
+    m_port.close();
+    m_port.clearError();
+}
+
+QByteArray SerialPort::read()
+{
+    if (!m_active)
+        throw QuelmaroError(closedReadMessage());
+    if (!m_port.isOpen())
+        return {};
+    // Qt fills its buffer only from the event loop or a wait; the exchanges
+    // read right after a sleep, so pull in what has arrived first.
+    for (int i = 0; i < kMaxPullsPerRead && m_port.waitForReadyRead(0); ++i) {
+    }
+    return m_port.readAll();
+}
+
+void SerialPort::write(const QByteArray& data)
+{
+    if (!m_active || !m_port.isOpen() || data.isEmpty())
+        return;
+    m_port.write(data);
+    const QDeadlineTimer deadline(writeTimeoutMs(data.size()));
+    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())
+        m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+}
+
+void SerialPort::setDTR(bool on)
+{
+    if (m_active && m_port.isOpen())
+        m_port.setDataTerminalReady(on);
+}
+
+void SerialPort::setRTS(bool on)
+{
+    if (m_active && m_port.isOpen())
+        m_port.setRequestToSend(on);
+}
+
+void SerialPort::onError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return;
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        // Qt 6.4 reports a vanished far end as a read error again and again
+        // at full speed. Release the handle once, outside this callback.
+        if (m_active && !m_lost) {
+            m_lost = true;
+            m_lostReason = m_port.errorString();
+            QMetaObject::invokeMethod(this, &SerialPort::releaseLostLine, Qt::QueuedConnection);
+        }
+        return;
+    default:
+        // A wait that found nothing (TimeoutError), DTR or RTS on a
+        // pseudo-terminal (UnsupportedOperationError): not failures here.
+        m_port.clearError();
+        return;
+    }
+}
+
+void SerialPort::releaseLostLine()
+{
+    if (!m_lost || !m_port.isOpen())
+        return;
+    m_port.close();
+    m_port.clearError();
+    emit lineLost(m_lostReason);
+}

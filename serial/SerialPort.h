@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SerialLink.h"
+
+#include <QSerialPort>
+
+// The serial link over QSerialPort, used from the GUI thread without
+// returning to the event loop between steps (the exchanges sleep on it).
+class SerialPort final : public SerialLink {
+    Q_OBJECT
+public:
+    explicit SerialPort(QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    void open() override;
+    void close() override;
+    bool active() const override { return m_active; }
+    QByteArray read() override;
+    void write(const QByteArray& data) override;
+    void setDTR(bool on) override;
+    void setRTS(bool on) override;
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+    void releaseLostLine();
+
+    QSerialPort m_port;
+    bool m_active = false;
+    bool m_lost = false; // the line failed; the handle is released, active stays true
+    QString m_lostReason;
+};

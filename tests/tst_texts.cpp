@@ -1,0 +1,233 @@
+// The board's texts: piece rule, integer conversion, settings and identifier
+// texts, report parsing and the acknowledgement.
+#include "DeviceTexts.h"
+#include "Errors.h"
+#include "RUtils.h"
+#include "StrToInt.h"
+
+#include <QTest>
+
+using namespace DeviceTexts;
+
+namespace {
+const QByteArray kMark = QByteArrayLiteral("\xC2\xA7");
+const QByteArray kFullReport = "VOX v1.3\r\n" + kMark + "25150005019111" "CW=" "1 PY2XX3\r\n";
+} // namespace
+
+class TstTexts : public QObject {
+    Q_OBJECT
+private slots:
+    void pieces_data();
+    void pieces();
+    void replaceAndUpperCase();
+    void strToInt_data();
+    void strToInt();
+    void settingsText_data();
+    void settingsText();
+    void identifierText();
+    void fullReport();
+    void reportWithoutIdentifier();
+    void reportMarkers_data();
+    void reportMarkers();
+    void rejectedReports_data();
+    void rejectedReports();
+    void acknowledgement_data();
+    void acknowledgement();
+};
+
+void TstTexts::pieces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("delimiter");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    using L = QList<QByteArray>;
+    QTest::newRow("letter mark letter") << "a" + kMark + "b" << kMark << L{"a", "b"};
+    QTest::newRow("mark at start") << kMark + "b" << kMark << L{"", "b"};
+    QTest::newRow("mark at end") << "a" + kMark << kMark << L{"a"};
+    QTest::newRow("only the mark") << kMark << kMark << L{""};
+    QTest::newRow("empty") << QByteArray() << kMark << L{};
+    QTest::newRow("no mark") << QByteArray("abc") << kMark << L{"abc"};
+    QTest::newRow("two marks in a row") << "a" + kMark + kMark + "b" << kMark << L{"a", "", "b"};
+    QTest::newRow("zero byte ends the scan")
+        << QByteArray("a\0" "\xC2\xA7" "b", 5) << kMark << L{"a"};
+    QTest::newRow("half a mark is no mark") << QByteArray("a\xC2" "b") << kMark << L{"a\xC2" "b"};
+    QTest::newRow("ports") << QByteArray("COM3,COM4") << QByteArray(",") << L{"COM3", "COM4"};
+    QTest::newRow("multi-byte delimiter") << QByteArray("xCW=1 ABC") << QByteArray("CW=")
+                                          << L{"x", "1 ABC"};
+}
+
+void TstTexts::pieces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, delimiter);
+    QFETCH(QList<QByteArray>, expected);
+    QCOMPARE(RUtils::Pieces(text, delimiter), expected);
+}
+
+void TstTexts::replaceAndUpperCase()
+{
+    QCOMPARE(RUtils::ReplaceChar("a,b,,c", ',', ';'), QByteArray("a;b;;c"));
+    QCOMPARE(RUtils::UpperCaseAscii(QStringLiteral("py2xx-é/z")), QStringLiteral("PY2XX-é/Z"));
+    QCOMPARE(RUtils::TrimControls(QByteArray("\t PY2 X\r\n")), QByteArray("PY2 X"));
+}
+
+void TstTexts::strToInt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    // Accepted forms.
+    QTest::newRow("decimal") << QByteArray("25") << true << 25;
+    QTest::newRow("leading zeros") << QByteArray("0050") << true << 50;
+    QTest::newRow("blanks and tabs before") << QByteArray(" \t7") << true << 7;
+    QTest::newRow("plus") << QByteArray("+3") << true << 3;
+    QTest::newRow("minus") << QByteArray("-3") << true << -3;
+    QTest::newRow("dollar hex") << QByteArray("$1f") << true << 31;
+    QTest::newRow("x hex") << QByteArray("x10") << true << 16;
+    QTest::newRow("capital X hex") << QByteArray("X5") << true << 5;
+    QTest::newRow("0x hex") << QByteArray("0x1A") << true << 26;
+    QTest::newRow("binary") << QByteArray("%101") << true << 5;
+    QTest::newRow("octal") << QByteArray("&17") << true << 15;
+    QTest::newRow("negative hex") << QByteArray("-$10") << true << -16;
+    QTest::newRow("max") << QByteArray("2147483647") << true << 2147483647;
+    QTest::newRow("min") << QByteArray("-2147483648") << true << int(-2147483648LL);
+    // Rejected forms.
+    QTest::newRow("empty") << QByteArray() << false << 0;
+    QTest::newRow("blank only") << QByteArray(" ") << false << 0;
+    QTest::newRow("trailing blank") << QByteArray("5 ") << false << 0;
+    QTest::newRow("letter") << QByteArray("Z5") << false << 0;
+    QTest::newRow("sign only") << QByteArray("-") << false << 0;
+    QTest::newRow("prefix only") << QByteArray("$") << false << 0;
+    QTest::newRow("binary digit 2") << QByteArray("%12") << false << 0;
+    QTest::newRow("octal digit 8") << QByteArray("&8") << false << 0;
+    QTest::newRow("overflow") << QByteArray("2147483648") << false << 0;
+    QTest::newRow("hex overflow") << QByteArray("$100000000") << false << 0;
+    QTest::newRow("zero byte") << QByteArray("1\0", 2) << false << 0;
+}
+
+void TstTexts::strToInt()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    if (valid) {
+        QCOMPARE(StrToInt(text), value);
+        return;
+    }
+    try {
+        StrToInt(text);
+        QFAIL("accepted " + text.toHex());
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(), u'"' + QString::fromUtf8(text) + "\" is an invalid integer");
+    }
+}
+
+void TstTexts::settingsText_data()
+{
+    QTest::addColumn<VoxSettings>("settings");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("defaults") << VoxSettings{} << QByteArray("0512003000010");
+    QTest::newRow("relaxation 100, anti-loop 0")
+        << VoxSettings{25, 100, 0, true, 9, false, true} << QByteArray("2501000001901");
+    QTest::newRow("anti-loop 50") << VoxSettings{10, 2000, 50, false, 3, true, false}
+                                  << QByteArray("1020000500310");
+}
+
+void TstTexts::settingsText()
+{
+    QFETCH(VoxSettings, settings);
+    QFETCH(QByteArray, text);
+    QCOMPARE(BuildSettingsText(settings), text);
+    QCOMPARE(BuildSettingsText(settings).size(), kSettingsLength);
+}
+
+void TstTexts::identifierText()
+{
+    QCOMPARE(BuildIdentifierText({}), QByteArray("0      0"));
+    QCOMPARE(BuildIdentifierText({true, "PY2XX", 2}), QByteArray("1 PY2XX2"));
+    QCOMPARE(BuildIdentifierText({true, "PU2ABC", 4}), QByteArray("1PU2ABC4"));
+}
+
+void TstTexts::fullReport()
+{
+    QVERIFY(HoldsReport(kFullReport));
+    const DeviceReport r = ParseDeviceReport(kFullReport);
+    QCOMPARE(r.settings, (VoxSettings{25, 1500, 50, true, 9, true, true}));
+    QVERIFY(r.identifier);
+    QCOMPARE(*r.identifier, (CwIdentifier{true, "PY2XX", 3}));
+}
+
+void TstTexts::reportWithoutIdentifier()
+{
+    // Values come back unclamped; the track bars clamp them.
+    const DeviceReport r = ParseDeviceReport("boot\r\n" + kMark + "3000500000000\r\n");
+    QCOMPARE(r.settings, (VoxSettings{30, 50, 0, false, 0, false, false}));
+    QVERIFY(!r.identifier);
+}
+
+void TstTexts::reportMarkers_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("holdsReport");
+    QTest::newRow("only mark at the end") << "banner\r\n" + kMark << false;
+    QTest::newRow("mark then data") << kMark + "0512003000010" << true;
+    QTest::newRow("no mark") << QByteArray("0512003000010") << false;
+    QTest::newRow("mark after a zero byte") << QByteArray("x\0", 2) + kMark + "0512003000010"
+                                            << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TstTexts::reportMarkers()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, holdsReport);
+    QCOMPARE(HoldsReport(reply), holdsReport);
+}
+
+void TstTexts::rejectedReports_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    const QString incomplete = QStringLiteral("Resposta incompleta do dispositivo!");
+    QTest::newRow("bad sensitivity") << kMark + "Z512003000010" << "\"Z5\" is an invalid integer";
+    QTest::newRow("bad beep") << kMark + "0512003000A10" << "\"A\" is an invalid integer";
+    QTest::newRow("bad interval") << kMark + "0512003000010CW=1 PY2XXz" << "\"z\" is an invalid integer";
+    QTest::newRow("trailing blank in field") << kMark + "5 12003000010" << "\"5 \" is an invalid integer";
+    QTest::newRow("short data") << kMark + "051200300001" << incomplete;
+    QTest::newRow("data cut by zero byte") << kMark + QByteArray("05120\0" "03000010", 14) << incomplete;
+    QTest::newRow("short identifier") << kMark + "0512003000010CW=1 PY2X" << incomplete;
+    QTest::newRow("data cut by a second mark") << kMark + "0512" + kMark + "003000010" << incomplete;
+}
+
+void TstTexts::rejectedReports()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    try {
+        ParseDeviceReport(reply);
+        QFAIL("accepted " + reply.toHex(' '));
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TstTexts::acknowledgement_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ack");
+    QTest::newRow("CONFOK") << QByteArray("CONFIG\r\nCONFOK\r\n") << true;
+    QTest::newRow("one character after") << QByteArray("ONFOx") << true;
+    QTest::newRow("ends with ONFO") << QByteArray("CONFO") << false;
+    QTest::newRow("no ONFO") << QByteArray("CONFERR\r\n") << false;
+    QTest::newRow("ONFO after a zero byte") << QByteArray("\0CONFOK", 7) << false;
+}
+
+void TstTexts::acknowledgement()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ack);
+    QCOMPARE(IsAcknowledgement(reply), ack);
+}
+
+QTEST_GUILESS_MAIN(TstTexts)
+#include "tst_texts.moc"

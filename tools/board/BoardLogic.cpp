@@ -1,0 +1,204 @@
+#include "BoardLogic.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QByteArray kBanner = QByteArrayLiteral("Quelmaro VOX board v1.3\r\n");
+const QByteArray kSectionMark = QByteArrayLiteral("\xC2\xA7");
+const QByteArray kConfigReply = QByteArrayLiteral("CONFIG\r\n");
+const QByteArray kSettingsAck = QByteArrayLiteral("CONFOK\r\n");
+const QByteArray kSettingsRefused = QByteArrayLiteral("CONFERR\r\n");
+const QByteArray kIdentifierAck = QByteArrayLiteral("CWOK\r\n");
+constexpr qsizetype kSettingsLength = 13;
+constexpr qsizetype kIdentifierLength = 8;
+
+bool allDigits(const QByteArray& text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool allPrintable(const QByteArray& text)
+{
+    for (char c : text)
+        if (c < ' ' || c > '~')
+            return false;
+    return true;
+}
+
+} // namespace
+
+BoardLogic::BoardLogic(BoardOptions options)
+    : m_options(std::move(options))
+    , m_settings(m_options.settings)
+    , m_identifier(m_options.identifier)
+{
+}
+
+void BoardLogic::reset()
+{
+    m_mode = Mode::Normal;
+    m_pending.clear();
+}
+
+QByteArray BoardLogic::bootOutput() const
+{
+    if (m_options.silent)
+        return {};
+    QByteArray report = m_settings;
+    if (m_options.badField)
+        report.replace(0, 2, "X5");
+    return kBanner + kSectionMark + report + "\r\nCW=" + m_identifier + "\r\n";
+}
+
+QByteArray BoardLogic::receive(const QByteArray& bytes)
+{
+    m_received += bytes;
+    if (m_options.silent)
+        return {};
+
+    QByteArray reply;
+    for (char c : bytes) {
+        switch (m_mode) {
+        case Mode::Normal:
+            if (c == '*') {
+                m_mode = Mode::Settings;
+                reply += kConfigReply;
+            }
+            break;
+        case Mode::Settings:
+            m_pending += c;
+            if (m_pending.size() < kSettingsLength)
+                break;
+            if (m_options.refuse) {
+                reply += kSettingsRefused;
+                m_mode = Mode::Normal;
+            } else {
+                m_settings = m_pending;
+                reply += kSettingsAck;
+                m_mode = Mode::Identifier;
+            }
+            m_pending.clear();
+            break;
+        case Mode::Identifier:
+            m_pending += c;
+            if (m_pending.size() < kIdentifierLength)
+                break;
+            m_identifier = m_pending;
+            reply += kIdentifierAck;
+            m_mode = Mode::Normal;
+            m_pending.clear();
+            break;
+        }
+    }
+    return reply;
+}
+
+QByteArrayList BoardLogic::fragments(const QByteArray& output) const
+{
+    if (output.isEmpty())
+        return {};
+    const qsizetype size = m_options.fragmentBytes > 0 ? m_options.fragmentBytes : output.size();
+    QByteArrayList pieces;
+    for (qsizetype at = 0; at < output.size(); at += size)
+        pieces += output.mid(at, size);
+    return pieces;
+}
+
+namespace {
+
+struct Options {
+    QCommandLineOption settings{"settings", "Stored settings at start: 13 digits.", "chars"};
+    QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.", "chars"};
+    QCommandLineOption silent{"silent", "Never print or answer anything."};
+    QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
+    QCommandLineOption badField{"bad-field", "Report the sensitivity as \"X5\"."};
+    QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
+    QCommandLineOption bootDelay{"boot-delay", "Milliseconds from reset to the report (default 700).", "ms"};
+    QCommandLineOption hangupAfter{"hangup-after", "Close the line and exit this many ms after start.", "ms"};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({settings, identifier, silent, refuse, badField, slow, bootDelay, hangupAfter});
+    }
+};
+
+bool readMs(const QCommandLineParser& parser, const QCommandLineOption& option, int* out, QString* error)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < 0) {
+        *error = QStringLiteral("--%1 needs a number of milliseconds, not \"%2\"")
+                     .arg(option.names().constFirst(), parser.value(option));
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace
+
+BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
+{
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    error->clear();
+
+    const Options o;
+    QCommandLineParser parser;
+    o.addTo(parser);
+    if (!parser.parse(QStringList{QStringLiteral("quelmaro-board")} + args)) {
+        *error = parser.errorText();
+        return {};
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst());
+        return {};
+    }
+
+    BoardOptions result;
+    if (parser.isSet(o.settings)) {
+        const QByteArray value = parser.value(o.settings).toLatin1();
+        if (value.size() != kSettingsLength || !allDigits(value)) {
+            *error = QStringLiteral("--settings needs exactly 13 digits");
+            return {};
+        }
+        result.settings = value;
+    }
+    if (parser.isSet(o.identifier)) {
+        const QString text = parser.value(o.identifier);
+        const QByteArray value = text.toLatin1();
+        if (value.size() != kIdentifierLength || !allPrintable(value) || QString::fromLatin1(value) != text) {
+            *error = QStringLiteral("--identifier needs exactly 8 printable ASCII characters");
+            return {};
+        }
+        result.identifier = value;
+    }
+    result.silent = parser.isSet(o.silent);
+    result.refuse = parser.isSet(o.refuse);
+    result.badField = parser.isSet(o.badField);
+    if (parser.isSet(o.slow))
+        result.fragmentBytes = 3;
+    if (!readMs(parser, o.bootDelay, &result.bootDelayMs, error)
+        || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error))
+        return {};
+    return result;
+}
+
+QString BoardUsage()
+{
+    const Options o;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated Quelmaro VOX board on a pseudo-terminal. Prints the device path "
+        "as the first line, then serves until SIGTERM/SIGINT."));
+    o.addTo(parser);
+    parser.addOption(QCommandLineOption({"h", "help"}, "Show this help."));
+    return parser.helpText();
+}

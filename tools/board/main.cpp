@@ -1,0 +1,260 @@
+// Serves the simulated VOX board on a pseudo-terminal: the client opens the
+// printed device path as if it were the board's USB serial port.
+
+#include "BoardLogic.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int)
+{
+    g_stop = 1;
+}
+
+void log(const QString& line)
+{
+    std::fprintf(stderr, "[board] %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+QString printable(const QByteArray& bytes)
+{
+    QString text;
+    for (unsigned char c : bytes) {
+        if (c == '\r')
+            text += QLatin1String("\\r");
+        else if (c == '\n')
+            text += QLatin1String("\\n");
+        else if (c >= ' ' && c < 0x7f)
+            text += QChar(c);
+        else
+            text += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+struct Piece {
+    Clock::time_point due;
+    QByteArray bytes;
+    QString doneNote; // logged once the piece is fully written
+};
+
+class Server {
+public:
+    Server(int master, BoardLogic& board)
+        : m_master(master)
+        , m_board(board)
+        , m_start(Clock::now())
+    {
+    }
+
+    int run()
+    {
+        const auto& o = m_board.options();
+        const bool hangup = o.hangupAfterMs >= 0;
+        const auto hangupAt = m_start + milliseconds(hangup ? o.hangupAfterMs : 0);
+
+        while (!g_stop) {
+            const auto now = Clock::now();
+            if (hangup && now >= hangupAt) {
+                log(QStringLiteral("hanging up"));
+                return 0;
+            }
+            flushDue(now);
+
+            // With no client the master reports POLLHUP at once and it
+            // cannot be masked, so a short sleep keeps that wait cheap.
+            // With a client, block until input, the next piece or the
+            // hang-up time; the 100 ms cap bounds the reaction to signals
+            // that land just before poll().
+            int timeout = m_clientOpen ? 100 : 0;
+            auto limit = [&](Clock::time_point at) {
+                const auto ms = std::chrono::ceil<milliseconds>(at - now).count();
+                timeout = int(std::clamp<long long>(ms, 0, timeout));
+            };
+            if (m_clientOpen && !m_queue.empty())
+                limit(m_queue.front().due);
+            if (hangup)
+                limit(hangupAt);
+
+            pollfd p{m_master, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeout);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                log(QStringLiteral("poll failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                return 1;
+            }
+            const bool hungUp = ready > 0 && (p.revents & POLLHUP);
+            if (ready > 0 && (p.revents & POLLIN))
+                readClient(); // also the last bytes of a client that just closed
+            if (hungUp) {
+                if (m_clientOpen)
+                    clientClosed();
+                ::usleep(5000);
+            } else if (!m_clientOpen) {
+                clientOpened();
+            }
+        }
+        log(QStringLiteral("stopped by signal"));
+        return 0;
+    }
+
+private:
+    void clientOpened()
+    {
+        m_clientOpen = true;
+        m_board.reset();
+        log(QStringLiteral("client opened the line: reset, report in %1 ms").arg(m_board.options().bootDelayMs));
+        const QByteArray boot = m_board.bootOutput();
+        if (boot.isEmpty())
+            log(QStringLiteral("silent: no report"));
+        enqueue(boot, Clock::now() + milliseconds(m_board.options().bootDelayMs), QStringLiteral("report sent"));
+    }
+
+    void clientClosed()
+    {
+        m_clientOpen = false;
+        if (!m_queue.empty())
+            log(QStringLiteral("client closed the line; %1 output piece(s) dropped").arg(m_queue.size()));
+        else
+            log(QStringLiteral("client closed the line"));
+        m_queue.clear();
+    }
+
+    void readClient()
+    {
+        char buffer[256];
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            return; // EIO while no client holds the line, EAGAIN on a spurious wake-up
+        const QByteArray bytes(buffer, n);
+        const QByteArray settingsBefore = m_board.settings();
+        const QByteArray identifierBefore = m_board.identifier();
+        const QByteArray reply = m_board.receive(bytes);
+        log(QStringLiteral("host sent \"%1\"").arg(printable(bytes)));
+        if (m_board.settings() != settingsBefore)
+            log(QStringLiteral("settings stored: %1").arg(printable(m_board.settings())));
+        if (m_board.identifier() != identifierBefore)
+            log(QStringLiteral("identifier stored: \"%1\"").arg(printable(m_board.identifier())));
+        if (!reply.isEmpty())
+            log(QStringLiteral("answer \"%1\"").arg(printable(reply)));
+        // Bytes written while nobody holds the slave would reach the next
+        // client as stale input.
+        if (m_clientOpen)
+            enqueue(reply, Clock::now());
+    }
+
+    void enqueue(const QByteArray& output, Clock::time_point earliest, const QString& doneNote = {})
+    {
+        const milliseconds gap(m_board.options().fragmentGapMs);
+        auto due = earliest;
+        if (!m_queue.empty())
+            due = std::max(due, m_queue.back().due + gap);
+        for (const QByteArray& piece : m_board.fragments(output)) {
+            m_queue.push_back({due, piece, {}});
+            due += gap;
+        }
+        if (!m_queue.empty() && !output.isEmpty())
+            m_queue.back().doneNote = doneNote;
+    }
+
+    void flushDue(Clock::time_point now)
+    {
+        while (m_clientOpen && !m_queue.empty() && m_queue.front().due <= now) {
+            Piece& piece = m_queue.front();
+            const ssize_t n = ::write(m_master, piece.bytes.constData(), size_t(piece.bytes.size()));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN)
+                    log(QStringLiteral("write failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                return; // the client's buffer is full or it is leaving; retry on the next turn
+            }
+            piece.bytes.remove(0, n);
+            if (piece.bytes.isEmpty()) {
+                if (!piece.doneNote.isEmpty())
+                    log(piece.doneNote);
+                m_queue.pop_front();
+            }
+        }
+    }
+
+    int m_master;
+    BoardLogic& m_board;
+    Clock::time_point m_start;
+    bool m_clientOpen = false;
+    std::deque<Piece> m_queue;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(qPrintable(BoardUsage()), stdout);
+        return 0;
+    }
+    QString error;
+    const BoardOptions options = ParseBoardOptions(args, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "quelmaro-board: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr); // no SA_RESTART: poll() returns EINTR
+    sigaction(SIGINT, &action, nullptr);
+
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "quelmaro-board: openpty: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // Raw, so nothing echoes back and no byte is translated; the setting
+    // stays with the pty after the slave is closed.
+    termios tio {};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    const char* name = ::ttyname(slave);
+    if (!name) {
+        std::fprintf(stderr, "quelmaro-board: ttyname: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    // Holding the slave open would hide every client's open and close.
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    log(QStringLiteral("serving on %1").arg(QString::fromLocal8Bit(name)));
+    BoardLogic board(options);
+    const int rc = Server(master, board).run();
+    ::close(master);
+    return rc;
+}
