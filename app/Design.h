@@ -15,6 +15,8 @@ struct Place {
 inline constexpr Place kWindowPosition{258, 145, 0, 0};
 // Room kept between the outermost visible controls and the window's edges.
 inline constexpr int kClientMargin = 8;
+// The window's text, as the layout was drawn for it (9 points at 144 ppi).
+inline constexpr int kFontHeight = 17;
 
 // On the window.
 inline constexpr Place Label2{0, 0, 360, 48};

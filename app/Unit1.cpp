@@ -45,10 +45,17 @@ QLabel* newLabel(const QString& caption, QWidget* parent)
     return label;
 }
 
-void setPixelFont(QWidget* widget, int pixels)
+// The design gives font sizes as the height of a line of text; the largest
+// font whose lines fit that height keeps captions inside their controls
+// whatever font the system provides.
+void setPixelFont(QWidget* widget, int lineHeight)
 {
     QFont font = widget->font();
-    font.setPixelSize(pixels);
+    for (int pixels = lineHeight; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() <= lineHeight)
+            break;
+    }
     widget->setFont(font);
 }
 
@@ -68,6 +75,7 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     move(scaled(Design::kWindowPosition.left), scaled(Design::kWindowPosition.top));
+    setPixelFont(this, scaled(Design::kFontHeight));
 
     createControls();
     createPanel();

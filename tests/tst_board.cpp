@@ -3,6 +3,7 @@
 
 #include "BoardLogic.h"
 #include "DeviceTexts.h"
+#include "Errors.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -208,11 +209,12 @@ void TestBoard::badFieldSpoilsOnlyTheReport()
     options.badField = true;
     BoardLogic board(options);
     const QByteArray output = board.bootOutput();
-    QVERIFY2(output.contains(kSectionMark + "X5" + kDefaultSettings.mid(2) + "\r\n"), output.constData());
+    QVERIFY2(output.contains(kSectionMark + "Z5" + kDefaultSettings.mid(2) + "\r\n"), output.constData());
     QVERIFY(output.contains(kCwMarker + kDefaultIdentifier));
+    QVERIFY_THROWS_EXCEPTION(QuelmaroError, DeviceTexts::ParseDeviceReport(output));
     QCOMPARE(board.settings(), kDefaultSettings);
     QCOMPARE(board.receive("*" + kNewSettings + kNewIdentifier), kFullConversationReply);
-    QVERIFY(board.bootOutput().contains(kSectionMark + "X5" + kNewSettings.mid(2)));
+    QVERIFY(board.bootOutput().contains(kSectionMark + "Z5" + kNewSettings.mid(2)));
 }
 
 void TestBoard::fragments_data()

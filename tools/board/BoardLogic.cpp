@@ -50,7 +50,7 @@ QByteArray BoardLogic::bootOutput() const
         return {};
     QByteArray report = m_settings;
     if (m_options.badField)
-        report.replace(0, 2, "X5");
+        report.replace(0, 2, "Z5");
     return kBanner + kSectionMark + report + "\r\nCW=" + m_identifier + "\r\n";
 }
 
@@ -115,7 +115,7 @@ struct Options {
     QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.", "chars"};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
-    QCommandLineOption badField{"bad-field", "Report the sensitivity as \"X5\"."};
+    QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
     QCommandLineOption bootDelay{"boot-delay", "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after", "Close the line and exit this many ms after start.", "ms"};

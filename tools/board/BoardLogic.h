@@ -19,7 +19,7 @@ struct BoardOptions {
     QByteArray identifier = "0      0";    // 8 characters, as after "CW="
     bool silent = false;   // prints nothing, answers nothing, stores nothing
     bool refuse = false;   // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
-    bool badField = false; // the report's sensitivity field reads "X5"
+    bool badField = false; // the report's sensitivity field reads "Z5"
     int bootDelayMs = 700;    // from reset to bootOutput()
     int fragmentBytes = 0;    // output piece size for a slow line; 0 = all at once
     int fragmentGapMs = 30;   // pause between pieces when fragmentBytes > 0
