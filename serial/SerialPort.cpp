@@ -139,7 +139,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     default:
         // A wait that found nothing (TimeoutError), DTR or RTS on a
         // pseudo-terminal (UnsupportedOperationError): not failures here.
-        m_port.clearError();
+        // Opening failures are read where open() is called.
         return;
     }
 }

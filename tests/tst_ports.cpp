@@ -1,0 +1,181 @@
+// The port selector following the machine's ports, and the port names.
+#include "DevicePath.h"
+#include "PortList.h"
+#include "WindowRig.h"
+
+#include <QComboBox>
+#include <QTemporaryFile>
+#include <QTest>
+
+class TstPorts : public QObject {
+    Q_OBJECT
+private slots:
+    void listText_data();
+    void listText();
+    void devicePath_data();
+    void devicePath();
+    void startUp_data();
+    void startUp();
+    void newAdapterRefillsAndClearsSelection();
+    void changeWithNothingSelectedSelectsFirst();
+    void userChoiceSurvivesQuietTicks();
+    void noRefreshWhilePortOpen();
+    void oddNamesStayOpenable();
+    void extraPortsComeFirstWhileTheyExist();
+};
+
+void TstPorts::listText_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QStringList{} << "";
+    QTest::newRow("one") << QStringList{"COM3"} << "COM3";
+    QTest::newRow("two, system order") << QStringList{"COM4", "COM3"} << "COM4,COM3";
+    QTest::newRow("blank") << QStringList{"My Port"} << "\"My Port\"";
+    QTest::newRow("comma") << QStringList{"a,b", "COM1"} << "\"a,b\",COM1";
+    QTest::newRow("double quote") << QStringList{"x\"y"} << "\"x\"\"y\"";
+    QTest::newRow("control character") << QStringList{"a\tb"} << "\"a\tb\"";
+}
+
+void TstPorts::listText()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, text);
+    QCOMPARE(PortListText(names), text);
+}
+
+void TstPorts::devicePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("COM12 on Windows") << "COM12" << true << "\\\\.\\COM12";
+    QTest::newRow("COM3 on Windows") << "COM3" << true << "\\\\.\\COM3";
+    QTest::newRow("not a COM name") << "COMX" << true << "COMX";
+    QTest::newRow("already a device path") << "\\\\.\\COM5" << true << "\\\\.\\COM5";
+    QTest::newRow("Linux leaves names") << "COM12" << false << "COM12";
+    QTest::newRow("Linux path") << "/dev/ttyUSB0" << false << "/dev/ttyUSB0";
+}
+
+void TstPorts::devicePath()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, windows);
+    QFETCH(QString, path);
+    QCOMPARE(SystemDevicePath(name, windows), path);
+}
+
+void TstPorts::startUp_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("two ports") << QStringList{"COM3", "COM4"} << "COM3";
+    QTest::newRow("one port") << QStringList{"COM7"} << "COM7";
+    QTest::newRow("no port") << QStringList{} << "";
+}
+
+void TstPorts::startUp()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QString, selected);
+    WindowRig rig;
+    rig.ports->names = ports;
+    Tfrm& f = rig.make();
+    QStringList items;
+    for (int i = 0; i < f.cmbSerial->count(); ++i)
+        items.append(f.cmbSerial->itemText(i));
+    QCOMPARE(items, ports);
+    QCOMPARE(f.cmbSerial->currentText(), selected);
+    QCOMPARE(LastPortList, PortListText(ports));
+}
+
+void TstPorts::newAdapterRefillsAndClearsSelection()
+{
+    WindowRig rig;
+    rig.ports->names = {"COM3"};
+    Tfrm& f = rig.make();
+    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("COM3"));
+    rig.ports->names = {"COM3", "COM5"};
+    // Selected before the tick, so the refill leaves nothing selected.
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->count(), 2);
+    QCOMPARE(f.cmbSerial->currentIndex(), -1);
+    QCOMPARE(LastPortList, QStringLiteral("COM3,COM5"));
+    // And through the real timer, within its 100 ms.
+    rig.ports->names = {"COM5"};
+    QTRY_COMPARE_WITH_TIMEOUT(f.cmbSerial->count(), 1, 300);
+}
+
+void TstPorts::changeWithNothingSelectedSelectsFirst()
+{
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    QCOMPARE(f.cmbSerial->count(), 0);
+    rig.ports->names = {"ttyUSB0", "ttyUSB1"};
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("ttyUSB0"));
+    // Unplugging everything empties the selector.
+    rig.ports->names = {};
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->count(), 0);
+}
+
+void TstPorts::userChoiceSurvivesQuietTicks()
+{
+    WindowRig rig;
+    rig.ports->names = {"COM3", "COM4"};
+    Tfrm& f = rig.make();
+    f.cmbSerial->setCurrentIndex(1);
+    for (int i = 0; i < 5; ++i)
+        f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("COM4"));
+}
+
+void TstPorts::noRefreshWhilePortOpen()
+{
+    WindowRig rig;
+    rig.ports->names = {"FAKE0"};
+    Tfrm& f = rig.make();
+    f.LazSerial->setDevice(QStringLiteral("FAKE0"));
+    f.LazSerial->open();
+    rig.ports->names = {"FAKE0", "COM9"};
+    const int queries = rig.ports->queries;
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->count(), 1);
+    QCOMPARE(rig.ports->queries, queries); // not even asked while the port is in use
+    f.LazSerial->close();
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->count(), 2);
+}
+
+void TstPorts::oddNamesStayOpenable()
+{
+    WindowRig rig;
+    rig.ports->names = {"My Port, 2", "COM1"};
+    Tfrm& f = rig.make();
+    QCOMPARE(f.cmbSerial->itemText(0), QStringLiteral("My Port, 2"));
+    QCOMPARE(f.cmbSerial->count(), 2);
+    QCOMPARE(LastPortList, QStringLiteral("\"My Port, 2\",COM1"));
+    f.atualizaportasTimer();
+    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("My Port, 2")); // unchanged list: no refill
+}
+
+void TstPorts::extraPortsComeFirstWhileTheyExist()
+{
+    QTemporaryFile present;
+    QVERIFY(present.open());
+    const QString missing = present.fileName() + QStringLiteral(".gone");
+    qputenv("QUELMARO_EXTRA_PORTS", (present.fileName() + ":" + missing + ":").toLocal8Bit());
+    SystemPortEnumerator ports;
+    qunsetenv("QUELMARO_EXTRA_PORTS");
+    const QStringList listed = ports.ports();
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed.first(), present.fileName());
+    QVERIFY(!listed.contains(missing));
+    QCOMPARE(listed.mid(1), SystemPortEnumerator::querySystem());
+    present.remove();
+    QVERIFY(!ports.ports().contains(present.fileName()));
+}
+
+QTEST_MAIN(TstPorts)
+#include "tst_ports.moc"

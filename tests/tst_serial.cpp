@@ -1,0 +1,174 @@
+// The serial link against a real pseudo-terminal.
+#include "Pty.h"
+#include "SerialPort.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString openError(SerialPort& port)
+{
+    try {
+        port.open();
+    } catch (const SerialOpenError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TstSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void openEmptiesQueuesAndReadTakesEverything();
+    void writeLeavesBeforeClose();
+    void secondOpenKeepsFirstPort();
+    void openFailures();
+    void readingAClosedPort();
+    void farEndGoneDoesNotSpin();
+};
+
+void TstSerial::openEmptiesQueuesAndReadTakesEverything()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    pty.write("sent before the opening");
+    SerialPort port;
+    port.setDevice(pty.path());
+    port.open();
+    QVERIFY(port.active());
+    QCOMPARE(port.read(), QByteArray());
+
+    // No event loop between the bytes arriving and the read, as in the
+    // exchanges' sleeps.
+    const QByteArray bytes("\xC2\xA7" "05\0\r\nCW=", 10);
+    pty.write(bytes);
+    QThread::msleep(50);
+    QCOMPARE(port.read(), bytes);
+    QCOMPARE(port.read(), QByteArray());
+
+    // As much as the line holds arrives whole too.
+    const QByteArray big(8'000, 'x');
+    pty.write(big);
+    QThread::msleep(100);
+    QByteArray got = port.read();
+    for (int i = 0; i < 20 && got.size() < big.size(); ++i) {
+        QThread::msleep(20);
+        got += port.read();
+    }
+    QCOMPARE(got.size(), big.size());
+    port.close();
+    QVERIFY(!port.active());
+}
+
+void TstSerial::writeLeavesBeforeClose()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    SerialPort port;
+    port.setDevice(pty.path());
+    port.open();
+    port.write("*");
+    port.write("0512003000010");
+    port.close();
+    QCOMPARE(pty.read(), QByteArray("*0512003000010"));
+    port.write("lost"); // a closed port sends nothing and raises nothing
+}
+
+void TstSerial::secondOpenKeepsFirstPort()
+{
+    Pty first;
+    Pty second;
+    QVERIFY(first.ok() && second.ok());
+    SerialPort port;
+    port.setDevice(first.path());
+    port.open();
+    port.setDevice(second.path());
+    port.open();
+    port.write("x");
+    QCOMPARE(first.read(), QByteArray("x"));
+    QCOMPARE(second.read(50), QByteArray());
+}
+
+void TstSerial::openFailures()
+{
+    SerialPort port;
+    port.setDevice(QStringLiteral("/dev/quelmaro-no-such-port"));
+    QCOMPARE(openError(port), QStringLiteral("Could not open device /dev/quelmaro-no-such-port"));
+    QVERIFY(!port.active());
+
+    port.setDevice(QString());
+    QCOMPARE(openError(port), QStringLiteral("Could not open device "));
+
+    // Another program holds the port.
+    Pty pty;
+    QVERIFY(pty.ok());
+    QProcess holder;
+    holder.start(QStringLiteral(QUELMARO_PORT_HOLDER), {pty.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+    port.setDevice(pty.path());
+    try {
+        port.open();
+        QFAIL("opened a port another program holds");
+    } catch (const SerialOpenError& e) {
+        QCOMPARE(e.message(), "Could not open device " + pty.path());
+        QVERIFY2(e.reason.contains(QStringLiteral("lock")), qPrintable(e.reason));
+        QVERIFY(!e.accessDenied);
+    }
+    QVERIFY(!port.active());
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    port.open(); // free again
+    QVERIFY(port.active());
+}
+
+void TstSerial::readingAClosedPort()
+{
+    SerialPort port;
+    try {
+        port.read();
+        QFAIL("read a closed port");
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(), QStringLiteral("ComPort error: can not read from a closed port."));
+    }
+}
+
+void TstSerial::farEndGoneDoesNotSpin()
+{
+    auto pty = std::make_unique<Pty>();
+    QVERIFY(pty->ok());
+    SerialPort port;
+    QSignalSpy lost(&port, &SerialLink::lineLost);
+    port.setDevice(pty->path());
+    port.open();
+    pty->hangUp();
+
+    const double before = cpuSeconds();
+    QTest::qWait(1000);
+    const double used = cpuSeconds() - before;
+    // Qt 6.4 alone burns the whole second here.
+    QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(used)));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(port.active()); // the program still decides when to close
+    QCOMPARE(port.read(), QByteArray());
+    port.write("nobody");
+    port.close();
+    QVERIFY(!port.active());
+}
+
+QTEST_GUILESS_MAIN(TstSerial)
+#include "tst_serial.moc"
