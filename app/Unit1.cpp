@@ -296,6 +296,10 @@ void Tfrm::createTimers()
     gravarConfigSerial = timer(1000, false);
     Timer2 = timer(2000, false);
     monitorserial = timer(50, false);
+    // Qt may fire a coarse timer up to 5% early; the board needs its full
+    // boot time and the gaps between the texts.
+    for (QTimer* t : {lerdados, Timer1, gravarConfigSerial, Timer2, monitorserial})
+        t->setTimerType(Qt::PreciseTimer);
 }
 
 void Tfrm::connectHandlers()

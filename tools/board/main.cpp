@@ -30,9 +30,13 @@ void onStopSignal(int)
     g_stop = 1;
 }
 
+// Each line carries the milliseconds since start, so that a watcher (or a
+// test) can see the host's timing.
 void log(const QString& line)
 {
-    std::fprintf(stderr, "[board] %s\n", qPrintable(line));
+    static const Clock::time_point start = Clock::now();
+    const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    std::fprintf(stderr, "[board %lld] %s\n", static_cast<long long>(ms), qPrintable(line));
     std::fflush(stderr);
 }
 

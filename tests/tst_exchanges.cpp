@@ -1,0 +1,440 @@
+// Read, write and monitor end to end: the window, the real serial link and a
+// simulated board on a pseudo-terminal. Each case takes seconds of real
+// time; CTest runs them one process each, side by side.
+#include "BoardProcess.h"
+#include "LogMemo.h"
+#include "Pty.h"
+#include "SerialPort.h"
+#include "WindowRig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Configurações enviadas com sucesso!");
+const QString kFailure = QStringLiteral("Falha ao tentar configurar a placa!\n\n"
+                                        "Confirme se a porta serial é a correta e o dispositivo ligado!");
+const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
+const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
+
+// The window on the real serial link, its selector on the given port.
+struct Bench {
+    WindowRig rig;
+    Tfrm* f = nullptr;
+
+    explicit Bench(const QString& port)
+    {
+        rig.ports->names = {port};
+        f = &rig.make(std::make_unique<SerialPort>());
+    }
+    QStringList messages() const { return rig.dialogs->messages; }
+    QStringList errors() const { return rig.dialogs->errors; }
+    QStringList logLines() const { return f->Memo1->toPlainText().split(u'\n'); }
+    bool idle() const { return f->Button2->isEnabled() && !f->LazSerial->active(); }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// True when the lines hold want in this order (other lines may lie between).
+bool inOrder(const QStringList& lines, const QStringList& want)
+{
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        if (at < want.size() && line == want[at])
+            ++at;
+    }
+    return at == want.size();
+}
+
+} // namespace
+
+class TstExchanges : public QObject {
+    Q_OBJECT
+private slots:
+    void readFillsWindow();
+    void readFromSilentBoard();
+    void readWithBadField();
+    void writeConversation();
+    void writeRefused();
+    void writePulsesOnDtrAndRts();
+    void monitorShowsDataAsItArrives();
+    void monitorAndRead();
+    void monitorAndWrite();
+    void monitorOpenFailure();
+    void failedOpeningKeepsProgramAndEdits();
+    void boardHangsUp();
+};
+
+void TstExchanges::readFillsWindow()
+{
+    BoardProcess board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.CheckBox2->setChecked(true); // SHWMSG: the raw reply first
+    QElapsedTimer clock;
+    clock.start();
+    f.Button2->click();
+    QVERIFY(f.LazSerial->active());
+    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+    QVERIFY(f.Label9->text().isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+    QVERIFY2(clock.elapsed() >= 2400, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(b.messages().size(), 1);
+    QVERIFY(b.messages().first().contains(QStringLiteral("§2515000501911")));
+    QVERIFY(b.errors().isEmpty());
+    QCOMPARE(f.sensibilidade->value(), 25);
+    QCOMPARE(f.relaxamento->value(), 1500);
+    QCOMPARE(f.antiloop->value(), 50);
+    QVERIFY(f.CheckBox1->isChecked() && f.debug->isChecked() && f.RadioButton1->isChecked());
+    QCOMPARE(f.ComboBox1->currentIndex(), 9);
+    QVERIFY(f.chkbeacon->isChecked());
+    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XX"));
+    QCOMPARE(f.cmbIntervalo->currentIndex(), 3);
+    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::readFromSilentBoard()
+{
+    BoardProcess board({"--silent"});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.Button1->setEnabled(true); // as after an earlier good read
+    f.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+    QCOMPARE(b.messages(), QStringList{kNoAnswer});
+    QVERIFY(!f.Button1->isEnabled());
+    QVERIFY(f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::readWithBadField()
+{
+    BoardProcess board({"--bad-field", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.relaxamento->setValue(700); // the user's edit
+    f.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+    QCOMPARE(b.errors(), QStringList{"\"Z5\" is an invalid integer."});
+    QVERIFY(b.messages().isEmpty());
+    // Nothing of the report was taken, so a write cannot send a mix.
+    QCOMPARE(f.BuildSettingsText(), QByteArray("0507003000010"));
+    QCOMPARE(f.BuildIdentifierText(), QByteArray("0      0"));
+    QVERIFY(!f.Button1->isEnabled());
+    QVERIFY(f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::writeConversation()
+{
+    BoardProcess board;
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.MenuItem1->trigger();
+    f.sensibilidade->setValue(20);
+    f.relaxamento->setValue(800);
+    f.chkbeacon->setChecked(true);
+    f.edtcallsign->setText(QStringLiteral("py2xx"));
+    f.cmbIntervalo->setCurrentIndex(2);
+    f.Button1->setEnabled(true);
+
+    QElapsedTimer clock;
+    clock.start();
+    f.Button1->click();
+    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XX"));
+    QCOMPARE(f.dadosconf->text(), QStringLiteral("2008003000010"));
+    QCOMPARE(f.dadosconfLabel->text(), QStringLiteral("Dados de Config: (13)"));
+    QCOMPARE(ConfigText, QByteArray("2008003000010"));
+    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 12000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(b.messages(), QStringList{kSuccess});
+    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+    // 0.1 + 3.0 + 0.1 + 1.0 + 2.0 + 1.0 + 0.1 s, with room for a busy machine.
+    QVERIFY2(took >= 7200 && took < 9000, qPrintable(QString::number(took)));
+
+    const auto sent = board.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[0].text, QStringLiteral("*"));
+    QCOMPARE(sent[1].text, QStringLiteral("2008003000010"));
+    QCOMPARE(sent[2].text, QStringLiteral("1 PY2XX2"));
+    const qint64 opened = board.firstEvent(QStringLiteral("client opened"));
+    QVERIFY(opened >= 0);
+    const auto near = [](qint64 gap, qint64 want) { return gap >= want - 150 && gap <= want + 400; };
+    QVERIFY2(near(sent[0].ms - opened, 3100), qPrintable(QString::number(sent[0].ms - opened)));
+    QVERIFY2(near(sent[1].ms - sent[0].ms, 1100), qPrintable(QString::number(sent[1].ms - sent[0].ms)));
+    QVERIFY2(near(sent[2].ms - sent[1].ms, 2000), qPrintable(QString::number(sent[2].ms - sent[1].ms)));
+
+    const QStringList lines = b.logLines();
+    QVERIFY2(inOrder(lines, {"POrta com aberta", "Exec Timer1", "send *", "Resposta:", "CONFIG",
+                             "GravConf Timer...", "2008003000010", "Exec Timer2...", "Resposta:",
+                             "CONFOK", "Conf CW...", "1 PY2XX2", "Resposta:", "CWOK"}),
+             qPrintable(lines.join(u'|')));
+    // The probe's reply also holds the report the opening made the board print.
+    QVERIFY(lines.contains(QStringLiteral("§0512003000010")));
+
+    // The board keeps what it was sent: the next read brings it back.
+    f.sensibilidade->setValue(5);
+    f.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+    QCOMPARE(f.BuildSettingsText(), QByteArray("2008003000010"));
+    QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX2"));
+}
+
+void TstExchanges::writeRefused()
+{
+    BoardProcess board({"--refuse"});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.CheckBox2->setChecked(true);
+    f.Button1->setEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    f.Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
+    QVERIFY2(clock.elapsed() >= 6100 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    // SHWMSG: the refusal itself, then the failure text.
+    QCOMPARE(b.messages().size(), 2);
+    QVERIFY(b.messages().at(0).contains(QStringLiteral("CONFERR")));
+    QCOMPARE(b.messages().at(1), kFailure);
+    QCOMPARE(board.hostSent().size(), 2); // no identifier
+    QVERIFY(!b.logLines().contains(QStringLiteral("Conf CW...")));
+    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::writePulsesOnDtrAndRts()
+{
+    // A pseudo-terminal has no DTR or RTS: the board logic in-process.
+    for (const bool accept : {true, false}) {
+        WindowRig rig;
+        BoardOptions options;
+        options.refuse = !accept;
+        rig.line = std::make_shared<FakeLine>(options);
+        rig.ports->names = {QStringLiteral("FAKE0")};
+        Tfrm& f = rig.make();
+        f.Button1->setEnabled(true);
+        f.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.line->active, 10000);
+
+        QStringList lines;
+        QList<qint64> times;
+        for (const LineEvent& e : rig.line->events) {
+            if (e.what.startsWith(QStringLiteral("DTR")) || e.what.startsWith(QStringLiteral("RTS"))
+                || e.what == QStringLiteral("open") || e.what == QStringLiteral("close")) {
+                lines.append(e.what);
+                times.append(e.ms);
+            }
+        }
+        const QStringList pulse{"DTR on", "RTS on", "DTR off", "RTS off"};
+        const QStringList opening{"open", "DTR on", "RTS on"};
+        const QStringList closing{"RTS off", "DTR off", "close"};
+        const QStringList expected = opening + pulse + (accept ? pulse : QStringList{}) + closing;
+        QCOMPARE(lines, expected);
+        // 100 ms between on and off in each pulse.
+        const qint64 held = times[5] - times[4];
+        QVERIFY2(held >= 95 && held < 400, qPrintable(QString::number(held)));
+        if (accept) {
+            const qint64 again = times[9] - times[8];
+            QVERIFY2(again >= 95 && again < 400, qPrintable(QString::number(again)));
+            QCOMPARE(rig.line->board.settings(), QByteArray("0512003000010"));
+            QCOMPARE(rig.dialogs->messages, QStringList{kSuccess});
+        } else {
+            QCOMPARE(rig.dialogs->messages, QStringList{kFailure});
+        }
+    }
+}
+
+void TstExchanges::monitorShowsDataAsItArrives()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Bench b(pty.path());
+    Tfrm& f = *b.f;
+    f.MenuItem1->trigger();
+    f.Memo1->addLine(QStringLiteral("old line"));
+    f.ToggleBox1->click();
+    QVERIFY(f.ToggleBox1->isChecked() && f.LazSerial->active());
+    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+
+    QList<qint64> delays;
+    const QList<QByteArray> pieces{"VOX\r", "\nline two\n", "\xC2", "\xA7" "0512\rend"};
+    for (const QByteArray& piece : pieces) {
+        const int before = f.Memo1->toPlainText().size();
+        QElapsedTimer clock;
+        clock.start();
+        pty.write(piece);
+        if (piece == "\xC2") {
+            // Half a character shows nothing until its other half comes.
+            QTest::qWait(120);
+            QCOMPARE(f.Memo1->toPlainText().size(), before);
+            continue;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.Memo1->toPlainText().size() > before, 500);
+        delays.append(clock.elapsed());
+    }
+    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("VOX\nline two\n§0512\nend"));
+    // A 50 ms poll; the slack is for a loaded machine.
+    for (const qint64 d : delays)
+        QVERIFY2(d <= 150, qPrintable(QString::number(d)));
+    // A log line after raw data without a line end starts a line of its own.
+    f.Memo1->addLine(QStringLiteral("POrta com aberta"));
+    QVERIFY(f.Memo1->toPlainText().endsWith(QStringLiteral("end\nPOrta com aberta\n")));
+    QCOMPARE(f.Memo1->textCursor().position(), f.Memo1->document()->characterCount() - 1);
+
+    f.ToggleBox1->click();
+    QVERIFY(!f.LazSerial->active());
+    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::monitorAndRead()
+{
+    BoardProcess board;
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.Button2->click();
+    f.ToggleBox1->click(); // the opening does nothing: the read holds the port
+    QVERIFY(f.LazSerial->active());
+    QTest::qWait(3000);
+    QVERIFY(!f.lerdados->isActive());
+    // The monitor took the report, and keeps the port.
+    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
+    QCOMPARE(b.messages(), QStringList{kNoAnswer});
+    QVERIFY(f.LazSerial->active());
+    QVERIFY(!f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+    f.ToggleBox1->click();
+    QVERIFY(b.idle() && f.Button1->isEnabled());
+}
+
+void TstExchanges::monitorAndWrite()
+{
+    BoardProcess board;
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    f.Button1->setEnabled(true);
+    f.Button1->click();
+    f.ToggleBox1->click();
+    QVERIFY(f.monitorserial->isActive());
+    // The monitor takes the acknowledgement, so the write fails and closes
+    // the port; the monitor lets go of the toggle on its next tick.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.LazSerial->active(), 10000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.ToggleBox1->isChecked(), 500);
+    QVERIFY2(clock.elapsed() <= 150, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(b.messages(), QStringList{kFailure});
+    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("CONFOK")));
+}
+
+void TstExchanges::monitorOpenFailure()
+{
+    Bench b(QStringLiteral("/dev/quelmaro-missing"));
+    Tfrm& f = *b.f;
+    f.ToggleBox1->click();
+    QCOMPARE(b.errors(), QStringList{"Could not open device /dev/quelmaro-missing."});
+    QVERIFY(f.ToggleBox1->isChecked());
+    QVERIFY(!f.monitorserial->isActive());
+    QVERIFY(f.Button2->isEnabled() && !f.Button1->isEnabled());
+    f.ToggleBox1->click();
+    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+}
+
+void TstExchanges::failedOpeningKeepsProgramAndEdits()
+{
+    Pty held;
+    QVERIFY(held.ok());
+    QProcess holder;
+    holder.start(QStringLiteral(QUELMARO_PORT_HOLDER), {held.path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+
+    for (const QString& port : {QStringLiteral("/dev/quelmaro-missing"), held.path()}) {
+        for (const bool write : {false, true}) {
+            Bench b(port);
+            Tfrm& f = *b.f;
+            f.sensibilidade->setValue(17);
+            f.Button1->setEnabled(write);
+            (write ? f.Button1 : f.Button2)->click();
+            const QString what = port + (write ? " write" : " read");
+            QVERIFY2(b.messages() == QStringList{kOpenFailed}, qPrintable(what));
+            QVERIFY2(b.logLines().first().startsWith("Could not open device " + port + ": "),
+                     qPrintable(b.logLines().first()));
+            QVERIFY(!f.LazSerial->active());
+            QCOMPARE(f.Button1->isEnabled(), write);
+            QVERIFY(f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+            QCOMPARE(f.sensibilidade->value(), 17);
+            QTest::qWait(200); // the program goes on: timers still run
+            QVERIFY(f.Timer3->isActive() && f.atualizaportas->isActive());
+        }
+    }
+    holder.closeWriteChannel();
+    holder.waitForFinished(3000);
+}
+
+void TstExchanges::boardHangsUp()
+{
+    // In the middle of a read: before the report.
+    {
+        BoardProcess board({"--hangup-after", "300"});
+        QVERIFY(board.ok());
+        Bench b(board.path());
+        b.f->Button2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+        QCOMPARE(b.messages(), QStringList{kNoAnswer});
+        QVERIFY(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")));
+    }
+    // In the middle of a write: after the probe, before the settings.
+    {
+        BoardProcess board({"--hangup-after", "3500"});
+        QVERIFY(board.ok());
+        Bench b(board.path());
+        b.f->Button1->setEnabled(true);
+        b.f->Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
+        QCOMPARE(b.messages(), QStringList{kFailure});
+        QVERIFY(b.f->Button1->isEnabled());
+    }
+    // Under the monitor: the loss is said once and the program stays calm.
+    {
+        BoardProcess board({"--hangup-after", "1200"});
+        QVERIFY(board.ok());
+        Bench b(board.path());
+        b.f->ToggleBox1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
+        const double before = cpuSeconds();
+        QTest::qWait(1000);
+        const double used = cpuSeconds() - before;
+        QVERIFY2(used < 0.3, qPrintable(QString::number(used)));
+        QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+        b.f->ToggleBox1->click();
+        QVERIFY(b.idle());
+    }
+}
+
+QTEST_MAIN(TstExchanges)
+#include "tst_exchanges.moc"
