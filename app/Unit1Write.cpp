@@ -74,10 +74,13 @@ void Tfrm::Timer2Timer()
         if (CheckBox2->isChecked())
             m_dialogs->message(reportText(reply));
 
-        if (!DeviceTexts::IsAcknowledgement(reply)) {
-            m_dialogs->message(QStringLiteral("Falha ao tentar configurar a placa!\n\n"
-                                              "Confirme se a porta serial é a correta e o "
-                                              "dispositivo ligado!"));
+        const QString failure = QStringLiteral("Falha ao tentar configurar a placa!\n\n"
+                                               "Confirme se a porta serial é a correta e o "
+                                               "dispositivo ligado!");
+        // An answer that came before the line died does not make the write
+        // a success: the identifier cannot reach the board any more.
+        if (!DeviceTexts::IsAcknowledgement(reply) || LazSerial->lost()) {
+            m_dialogs->message(failure);
         } else {
             const QByteArray identifier = BuildIdentifierText();
             Memo1->addLine(QStringLiteral("Conf CW..."));
@@ -86,9 +89,13 @@ void Tfrm::Timer2Timer()
             QThread::msleep(1000);
             Memo1->addLine(QStringLiteral("Resposta:"));
             Memo1->addLine(LazSerial->read());
-            m_dialogs->message(QStringLiteral("Configurações enviadas com sucesso!"));
-            // The board starts again with what it was just sent.
-            ResetPulse(*LazSerial);
+            if (LazSerial->lost()) {
+                m_dialogs->message(failure);
+            } else {
+                m_dialogs->message(QStringLiteral("Configurações enviadas com sucesso!"));
+                // The board starts again with what it was just sent.
+                ResetPulse(*LazSerial);
+            }
         }
         setExchangeControlsEnabled(true);
         LazSerial->close();

@@ -47,6 +47,8 @@ public:
     virtual void write(const QByteArray& data) = 0;
     virtual void setDTR(bool on) = 0;
     virtual void setRTS(bool on) = 0;
+    // The line failed since the opening: nothing written since has arrived.
+    virtual bool lost() const { return false; }
 
     static QString closedReadMessage()
     {

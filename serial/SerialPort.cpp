@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // Pulling bytes in without the event loop: each call takes what the driver
@@ -59,6 +61,7 @@ void SerialPort::open()
     }
     m_active = true;
     m_lost = false;
+    m_unread.clear();
     // Windows leaves DTR as it was and drops RTS on opening; the board
     // resets on these lines, so both are raised here on every system.
     setDTR(true);
@@ -90,7 +93,7 @@ QByteArray SerialPort::read()
     if (!m_active)
         throw QuelmaroError(closedReadMessage());
     if (!m_port.isOpen())
-        return {};
+        return std::exchange(m_unread, {});
     // Qt fills its buffer only from the event loop or a wait; the exchanges
     // read right after a sleep, so pull in what has arrived first.
     for (int i = 0; i < kMaxPullsPerRead && m_port.waitForReadyRead(0); ++i) {
@@ -148,6 +151,8 @@ void SerialPort::releaseLostLine()
 {
     if (!m_lost || !m_port.isOpen())
         return;
+    // Bytes that came before the loss are still the board's answer.
+    m_unread = m_port.readAll();
     m_port.close();
     m_port.clearError();
     emit lineLost(m_lostReason);

@@ -19,6 +19,7 @@ public:
     void write(const QByteArray& data) override;
     void setDTR(bool on) override;
     void setRTS(bool on) override;
+    bool lost() const override { return m_lost; }
 
 private:
     void onError(QSerialPort::SerialPortError error);
@@ -28,4 +29,5 @@ private:
     bool m_active = false;
     bool m_lost = false; // the line failed; the handle is released, active stays true
     QString m_lostReason;
+    QByteArray m_unread; // what arrived before the line was lost, still to be read
 };

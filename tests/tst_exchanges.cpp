@@ -80,7 +80,10 @@ private slots:
     void monitorAndWrite();
     void monitorOpenFailure();
     void failedOpeningKeepsProgramAndEdits();
-    void boardHangsUp();
+    void boardHangsUpDuringRead();
+    void boardHangsUpDuringWrite_data();
+    void boardHangsUpDuringWrite();
+    void boardHangsUpUnderMonitor();
 };
 
 void TstExchanges::readFillsWindow()
@@ -396,44 +399,75 @@ void TstExchanges::failedOpeningKeepsProgramAndEdits()
     holder.waitForFinished(3000);
 }
 
-void TstExchanges::boardHangsUp()
+namespace {
+// The program must not spin after a lost line.
+void expectCalm()
 {
-    // In the middle of a read: before the report.
-    {
-        BoardProcess board({"--hangup-after", "300"});
-        QVERIFY(board.ok());
-        Bench b(board.path());
-        b.f->Button2->click();
-        QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
-        QCOMPARE(b.messages(), QStringList{kNoAnswer});
-        QVERIFY(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")));
-    }
-    // In the middle of a write: after the probe, before the settings.
-    {
-        BoardProcess board({"--hangup-after", "3500"});
-        QVERIFY(board.ok());
-        Bench b(board.path());
-        b.f->Button1->setEnabled(true);
-        b.f->Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
-        QCOMPARE(b.messages(), QStringList{kFailure});
-        QVERIFY(b.f->Button1->isEnabled());
-    }
-    // Under the monitor: the loss is said once and the program stays calm.
-    {
-        BoardProcess board({"--hangup-after", "1200"});
-        QVERIFY(board.ok());
-        Bench b(board.path());
-        b.f->ToggleBox1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
-        const double before = cpuSeconds();
-        QTest::qWait(1000);
-        const double used = cpuSeconds() - before;
-        QVERIFY2(used < 0.3, qPrintable(QString::number(used)));
-        QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
-        b.f->ToggleBox1->click();
-        QVERIFY(b.idle());
-    }
+    const double before = cpuSeconds();
+    QTest::qWait(1000);
+    const double used = cpuSeconds() - before;
+    QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(used)));
+}
+} // namespace
+
+void TstExchanges::boardHangsUpDuringRead()
+{
+    BoardProcess board({"--hangup-after", "300"}); // before its report
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    b.f->sensibilidade->setValue(17);
+    b.f->Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
+    QCOMPARE(b.messages(), QStringList{kNoAnswer});
+    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    QCOMPARE(b.f->sensibilidade->value(), 17);
+    expectCalm();
+}
+
+void TstExchanges::boardHangsUpDuringWrite_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("boardLines");
+    // The board opens its line at once; "*" comes at 3.1 s, the settings at
+    // 4.2 s (answered at once), the identifier at 6.2 s.
+    QTest::newRow("before the probe") << "1500" << 0;
+    QTest::newRow("before the settings") << "3600" << 1;
+    QTest::newRow("after the acknowledgement") << "5000" << 2;
+}
+
+void TstExchanges::boardHangsUpDuringWrite()
+{
+    QFETCH(QString, after);
+    QFETCH(int, boardLines);
+    BoardProcess board({"--hangup-after", after});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    b.f->sensibilidade->setValue(17);
+    b.f->Button1->setEnabled(true);
+    b.f->Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
+    // Never a success the board did not see whole.
+    QCOMPARE(b.messages(), QStringList{kFailure});
+    QCOMPARE(board.hostSent().size(), boardLines);
+    QVERIFY(b.f->Button1->isEnabled());
+    QCOMPARE(b.f->sensibilidade->value(), 17);
+    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    expectCalm();
+}
+
+void TstExchanges::boardHangsUpUnderMonitor()
+{
+    BoardProcess board({"--hangup-after", "1200"});
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    b.f->ToggleBox1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
+    // What came before the loss is shown.
+    QVERIFY(b.f->Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
+    expectCalm();
+    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    b.f->ToggleBox1->click();
+    QVERIFY(b.idle());
 }
 
 QTEST_MAIN(TstExchanges)
