@@ -1,0 +1,168 @@
+// Board replies: the report parser, the acknowledgement and the integer
+// conversion its fields go through. Any input may come down the line, so
+// nothing may crash, hang or throw anything but QuelmaroError; values are
+// checked against independent readings of the same rules.
+#include "DeviceTexts.h"
+#include "Errors.h"
+#include "RUtils.h"
+#include "StrToInt.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const QByteArray& input)
+{
+    std::fprintf(stderr, "%s; input: %s\n", what, input.toHex(' ').constData());
+    std::abort();
+}
+
+// The accepted forms read once more, the digits by std::from_chars.
+std::optional<std::int32_t> referenceStrToInt(std::string_view s)
+{
+    size_t i = s.find_first_not_of(" \t");
+    if (i == std::string_view::npos)
+        return std::nullopt;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-')
+        negative = s[i++] == '-';
+    int base = 10;
+    const std::string_view rest = s.substr(i);
+    if (rest.starts_with("0x") || rest.starts_with("0X"))
+        base = 16, i += 2;
+    else if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))
+        base = 16, i += 1;
+    else if (rest.starts_with('%'))
+        base = 2, i += 1;
+    else if (rest.starts_with('&'))
+        base = 8, i += 1;
+    const std::string_view digits = s.substr(std::min(i, s.size()));
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL))
+        return std::nullopt;
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                              : static_cast<std::int64_t>(magnitude));
+}
+
+void checkIntegerConversion(const QByteArray& text)
+{
+    const std::optional<qint32> got = TryStrToInt(text);
+    if (got != referenceStrToInt(std::string_view(text.constData(), size_t(text.size()))))
+        fail("TryStrToInt disagrees with the reference reading", text);
+    try {
+        const qint32 thrown = StrToInt(text);
+        if (!got || thrown != *got)
+            fail("StrToInt accepted what TryStrToInt rejected, or differs", text);
+    } catch (const QuelmaroError& e) {
+        if (got)
+            fail("StrToInt threw on a valid integer", text);
+        if (!e.message().endsWith(QLatin1String("\" is an invalid integer")))
+            fail("StrToInt's message lost its ending", text);
+    }
+}
+
+void checkParsedReport(const DeviceReport& r, const QByteArray& input)
+{
+    // Each field is at most as wide as its place in the text.
+    const auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    if (!within(r.settings.sensitivity, -9, 99) || !within(r.settings.relaxation, -999, 9999)
+        || !within(r.settings.antiloop, -99, 999) || !within(r.settings.beepIndex, 0, 9))
+        fail("a settings field is wider than its place", input);
+    if (r.identifier) {
+        const QByteArray& call = r.identifier->callsign;
+        if (call.size() > 6 || !within(r.identifier->interval, 0, 9))
+            fail("an identifier field is wider than its place", input);
+        if (!call.isEmpty()
+            && (static_cast<unsigned char>(call.front()) < 33 || static_cast<unsigned char>(call.back()) < 33))
+            fail("the call sign kept a blank or control at an end", input);
+    }
+}
+
+void checkReport(const QByteArray& reply)
+{
+    if (!DeviceTexts::HoldsReport(reply))
+        return;
+    try {
+        checkParsedReport(DeviceTexts::ParseDeviceReport(reply), reply);
+    } catch (const QuelmaroError&) {
+        // A bad report is the user's error box, not a failure.
+    }
+}
+
+void checkAcknowledgement(const QByteArray& reply)
+{
+    const qsizetype zero = reply.indexOf('\0');
+    const QByteArray seen = zero < 0 ? reply : reply.left(zero);
+    const qsizetype at = seen.indexOf("ONFO");
+    const bool expected = at >= 0 && at + 4 < seen.size();
+    if (DeviceTexts::IsAcknowledgement(reply) != expected)
+        fail("IsAcknowledgement disagrees with \"ONFO followed by a byte\"", reply);
+}
+
+// What the window writes must read back as the same settings.
+void checkRoundTrip(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    VoxSettings s;
+    s.sensitivity = in.ConsumeIntegralInRange(5, 25);
+    s.relaxation = in.ConsumeIntegralInRange(100, 2000);
+    s.antiloop = in.ConsumeIntegralInRange(0, 500);
+    s.rogerBeep = in.ConsumeBool();
+    s.beepIndex = in.ConsumeIntegralInRange(0, 9);
+    s.fullWave = in.ConsumeBool();
+    s.debug = in.ConsumeBool();
+    CwIdentifier id;
+    id.on = in.ConsumeBool();
+    id.interval = in.ConsumeIntegralInRange(0, 4);
+    // The call sign field takes printable ASCII, as the window's validator does.
+    for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n)
+        id.callsign += char(in.ConsumeIntegralInRange(32, 126));
+    // A call sign holding the identifier's own marker cannot be told from it;
+    // see the report on this target.
+    const bool markerInCall = id.callsign.contains(DeviceTexts::kCwMarker);
+
+    const QByteArray settingsText = DeviceTexts::BuildSettingsText(s);
+    const QByteArray identifierText = DeviceTexts::BuildIdentifierText(id);
+    if (settingsText.size() != DeviceTexts::kSettingsLength
+        || identifierText.size() != DeviceTexts::kIdentifierLength)
+        fail("a built text has the wrong length", settingsText + '|' + identifierText);
+
+    const QByteArray report = "VOX\r\n" + DeviceTexts::kSectionMark + settingsText
+        + DeviceTexts::kCwMarker + identifierText + "\r\n";
+    try {
+        const DeviceReport r = DeviceTexts::ParseDeviceReport(report);
+        if (!(r.settings == s))
+            fail("settings changed on the way to the board and back", report);
+        CwIdentifier want = id;
+        want.callsign = RUtils::TrimControls(id.callsign);
+        if (!markerInCall && !(r.identifier && *r.identifier == want))
+            fail("identifier changed on the way to the board and back", report);
+    } catch (const QuelmaroError&) {
+        if (!markerInCall)
+            fail("a report built by the program was rejected", report);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    checkIntegerConversion(input);
+    checkReport(input);
+    checkAcknowledgement(input);
+    checkRoundTrip(data, size);
+    return 0;
+}
