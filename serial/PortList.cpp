@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
-#include <QSettings>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -95,11 +98,30 @@ QStringList SystemPortEnumerator::querySystem()
 {
     QStringList names;
 #ifdef Q_OS_WIN
-    // Where Windows lists its serial ports, in its own order.
-    QSettings map(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
-                  QSettings::NativeFormat);
-    for (const QString& key : map.childKeys())
-        names.append(map.value(key).toString());
+    // Where Windows lists its serial ports, in its own order. The value
+    // names hold backslashes, which QSettings cannot read, hence the API.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE,
+                      &key)
+        != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t valueName[256];
+        DWORD nameLength = 256;
+        wchar_t data[256];
+        DWORD dataBytes = sizeof data;
+        DWORD type = 0;
+        const LONG rc = RegEnumValueW(key, i, valueName, &nameLength, nullptr, &type,
+                                      reinterpret_cast<LPBYTE>(data), &dataBytes);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        // The data need not end with a zero character.
+        const QString name = QString::fromWCharArray(data, int(dataBytes / sizeof(wchar_t)));
+        names.append(name.section(QChar(u'\0'), 0, 0));
+    }
+    RegCloseKey(key);
 #else
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names.append(info.portName());
