@@ -142,29 +142,22 @@ void Tfrm::createControls()
     Button1->setEnabled(false);
     place(Button1, Design::Button1);
 
+    const auto trackBar = [this](int minimum, int maximum, int tick, int position,
+                                 const Design::Place& at) {
+        auto* bar = new QSlider(Qt::Horizontal, this);
+        bar->setRange(minimum, maximum);
+        bar->setTickPosition(QSlider::TicksBelow);
+        bar->setTickInterval(tick);
+        bar->setValue(position);
+        place(bar, at);
+        return bar;
+    };
     Label3 = newLabel(QString(), this);
-    sensibilidade = new QSlider(Qt::Horizontal, this);
-    sensibilidade->setRange(5, 25);
-    sensibilidade->setTickPosition(QSlider::TicksBelow);
-    sensibilidade->setTickInterval(1);
-    sensibilidade->setValue(5);
-    place(sensibilidade, Design::sensibilidade);
-
+    sensibilidade = trackBar(5, 25, 1, 5, Design::sensibilidade);
     Label4 = newLabel(QString(), this);
-    relaxamento = new QSlider(Qt::Horizontal, this);
-    relaxamento->setRange(100, 2000);
-    relaxamento->setTickPosition(QSlider::TicksBelow);
-    relaxamento->setTickInterval(100);
-    relaxamento->setValue(1200);
-    place(relaxamento, Design::relaxamento);
-
+    relaxamento = trackBar(100, 2000, 100, 1200, Design::relaxamento);
     Label5 = newLabel(QString(), this);
-    antiloop = new QSlider(Qt::Horizontal, this);
-    antiloop->setRange(0, 500);
-    antiloop->setTickPosition(QSlider::TicksBelow);
-    antiloop->setTickInterval(50);
-    antiloop->setValue(300);
-    place(antiloop, Design::antiloop);
+    antiloop = trackBar(0, 500, 50, 300, Design::antiloop);
 
     // The captions come from the handlers, so start and change read alike.
     sensibilidadeChange();

@@ -3,6 +3,7 @@
 // time; CTest runs them one process each, side by side.
 #include "BoardProcess.h"
 #include "LogMemo.h"
+#include "CpuTime.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "WindowRig.h"
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -44,14 +44,6 @@ struct Bench {
     QStringList logLines() const { return f->Memo1->toPlainText().split(u'\n'); }
     bool idle() const { return f->Button2->isEnabled() && !f->LazSerial->active(); }
 };
-
-double cpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // True when the lines hold want in this order (other lines may lie between).
 bool inOrder(const QStringList& lines, const QStringList& want)

@@ -1,4 +1,5 @@
 // The serial link against a real pseudo-terminal.
+#include "CpuTime.h"
 #include "Pty.h"
 #include "SerialPort.h"
 
@@ -7,17 +8,8 @@
 #include <QTest>
 #include <QThread>
 
-#include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 QString openError(SerialPort& port)
 {
