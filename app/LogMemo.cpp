@@ -2,6 +2,11 @@
 
 #include <QTextCursor>
 
+namespace {
+// A zero byte would end the text for some of Qt's text paths; "␀" shows it.
+const QChar kZeroSign(0x2400);
+} // namespace
+
 LogMemo::LogMemo(QWidget* parent)
     : QPlainTextEdit(parent)
 {
@@ -23,6 +28,7 @@ void LogMemo::addLine(const QString& line)
 void LogMemo::addLine(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);
+    text.replace(QChar(u'\0'), kZeroSign);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n'))
@@ -77,7 +83,6 @@ QString LogMemo::decode(const QByteArray& bytes)
 {
     // Stateful, so that a character split between two reads stays whole.
     QString text = m_decoder.decode(bytes);
-    // A zero byte would end the text for some of Qt's text paths; show it.
-    text.replace(QChar(u'\0'), QChar(0x2400));
+    text.replace(QChar(u'\0'), kZeroSign);
     return text;
 }

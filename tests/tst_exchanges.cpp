@@ -165,6 +165,7 @@ void TstExchanges::writeConversation()
 
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 12000);
     const qint64 took = clock.elapsed();
+    qInfo("write from click to idle: %lld ms", took);
     QCOMPARE(b.messages(), QStringList{kSuccess});
     QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
     // 0.1 + 3.0 + 0.1 + 1.0 + 2.0 + 1.0 + 0.1 s, with room for a busy machine.
