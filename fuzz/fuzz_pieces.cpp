@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text(bytes + delimiterLength, qsizetype(size - 1 - delimiterLength));
 
     const RUtils::TArrayOfString got = RUtils::Pieces(text, delimiter);
-    const RUtils::TArrayOfString want = referencePieces(
-        std::string_view(text.constData(), size_t(text.size())),
-        std::string_view(delimiter.constData(), size_t(delimiter.size())));
+    const RUtils::TArrayOfString want =
+        referencePieces(std::string_view(text.constData(), size_t(text.size())),
+                        std::string_view(delimiter.constData(), size_t(delimiter.size())));
     if (got != want)
         fail("Pieces disagrees with the reference split", text, delimiter);
     for (const QByteArray& piece : got) {

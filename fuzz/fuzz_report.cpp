@@ -47,7 +47,8 @@ std::optional<std::int32_t> referenceStrToInt(std::string_view s)
     if (digits.empty())
         return std::nullopt;
     std::uint64_t magnitude = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     if (ec != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
     if (magnitude > (negative ? 2147483648ULL : 2147483647ULL))
@@ -85,7 +86,8 @@ void checkParsedReport(const DeviceReport& r, const QByteArray& input)
         if (call.size() > 6 || !within(r.identifier->interval, 0, 9))
             fail("an identifier field is wider than its place", input);
         if (!call.isEmpty()
-            && (static_cast<unsigned char>(call.front()) < 33 || static_cast<unsigned char>(call.back()) < 33))
+            && (static_cast<unsigned char>(call.front()) < 33
+                || static_cast<unsigned char>(call.back()) < 33))
             fail("the call sign kept a blank or control at an end", input);
     }
 }

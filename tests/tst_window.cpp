@@ -176,21 +176,25 @@ void TstWindow::valueCaptions()
     QCOMPARE(label->text(), caption);
 }
 
+// The rules run on a 100 ms timer; the slack is for a loaded test machine,
+// not for the program.
+constexpr int kRuleTimeout = 400;
+
 void TstWindow::enableRulesFollowCheckBoxes()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
     f.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled() && !f.cmbIntervalo->isEnabled(), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled() && !f.cmbIntervalo->isEnabled(), kRuleTimeout);
     QVERIFY(!f.ComboBox1->isEnabled());
 
     f.CheckBox1->setChecked(true);
     f.chkbeacon->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(f.ComboBox1->isEnabled(), 150);
+    QTRY_VERIFY_WITH_TIMEOUT(f.ComboBox1->isEnabled(), kRuleTimeout);
     QVERIFY(f.edtcallsign->isEnabled() && f.cmbIntervalo->isEnabled());
 
     f.chkbeacon->setChecked(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled(), 150);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled(), kRuleTimeout);
     QVERIFY(f.ComboBox1->isEnabled() && !f.cmbIntervalo->isEnabled());
 }
 
@@ -204,12 +208,12 @@ void TstWindow::callSignIsUpperCasedWithCaretAtEnd()
     f.edtcallsign->setFocus();
     QTest::keyClicks(f.edtcallsign, "py2xx");
     f.edtcallsign->setCursorPosition(1);
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("PY2XX"), 150);
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->cursorPosition(), 5, 150);
+    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("PY2XX"), kRuleTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->cursorPosition(), 5, kRuleTimeout);
 
     // Only a to z: text set by code keeps anything else as it is.
     f.edtcallsign->setText(QStringLiteral("ä-b"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("ä-B"), 150);
+    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("ä-B"), kRuleTimeout);
 }
 
 void TstWindow::callSignAcceptsPrintableAsciiOnly()

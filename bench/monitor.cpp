@@ -1,0 +1,374 @@
+// "Monitor Serial" measured end to end in one process: the window on the real
+// SerialPort, the board's side a pseudo-terminal master held here, boxes
+// recorded instead of shown. Run under an X server (bench/run uses Xvfb) so
+// the log really paints.
+//
+//   bench_monitor latency SAMPLES
+//     one short line written at random gaps (30..130 ms, never in step with
+//     the 50 ms monitor timer); per line the time from the write to the line
+//     entering the log's document, and to the log's next paint:
+//     "latency_doc median_ms <x> p99_ms <y> max_ms <z> n <n>", "latency_paint ..."
+//   bench_monitor stream SECONDS
+//     a steady 960 bytes/s of mixed lines (CR LF, LF, lone CR, UTF-8) from a
+//     separate writer process, so only the window's own work is counted:
+//     "stream cpu_pct <x> ... rss_start_mb <a> rss_end_mb <b> growth_mb_per_h <g> ..."
+//   bench_monitor stream-reference SECONDS
+//     the same stream read by the bare reference window straight from the
+//     device ("stream_reference ..."); bench/run runs it beside "stream", so
+//     that the machine's mood weighs on both alike
+#include "FakePorts.h"
+#include "LogMemo.h"
+#include "Pty.h"
+#include "RecordingDialogs.h"
+#include "SerialPort.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+[[noreturn]] void die(const char* why)
+{
+    std::fprintf(stderr, "bench_monitor: %s\n", why);
+    std::exit(1);
+}
+
+// The window with its troubleshooting panel open and the monitor on.
+struct Window {
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    std::shared_ptr<PortSet> ports = std::make_shared<PortSet>();
+    std::unique_ptr<Tfrm> frm;
+
+    explicit Window(const QString& port)
+    {
+        ports->names = {port};
+        TfrmServices services;
+        services.serial = std::make_unique<SerialPort>();
+        services.ports = std::make_unique<FakePortEnumerator>(ports);
+        services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
+        frm = std::make_unique<Tfrm>(std::move(services));
+        frm->show();
+        frm->MenuItem1Click();
+        spin(500);
+        frm->ToggleBox1->click();
+        if (!frm->LazSerial->active() || !dialogs->messages.isEmpty() || !dialogs->errors.isEmpty())
+            die("the monitor did not open the port");
+        spin(300); // bytes sent before the opening are dropped by it
+    }
+};
+
+struct Stats {
+    double median, p99, max;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double p) {
+        return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+    };
+    return {at(0.5), at(0.99), v.back()};
+}
+
+// Watches the log's viewport for paints.
+class PaintWatch : public QObject {
+public:
+    std::function<void()> onPaint;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && onPaint)
+            onPaint();
+        return false;
+    }
+};
+
+int latency(int samples)
+{
+    Pty pty;
+    if (!pty.ok())
+        die("no pseudo-terminal");
+    Window w(pty.path());
+    QTextDocument* doc = w.frm->Memo1->document();
+
+    std::vector<std::atomic<qint64>> written(static_cast<size_t>(samples));
+    std::vector<qint64> inDoc(size_t(samples), 0), painted(size_t(samples), 0);
+    int nextInDoc = 0;
+    int nextPainted = 0;
+
+    QObject::connect(doc, &QTextDocument::contentsChanged, [&] {
+        const qint64 t = nowNs();
+        // New lines are at the end: walk back to the first one already seen.
+        int newest = -1;
+        for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous()) {
+            const QString text = b.text();
+            if (text.isEmpty())
+                continue;
+            if (!text.startsWith(u'S'))
+                break;
+            const int k = text.mid(1).toInt();
+            if (k < nextInDoc)
+                break;
+            newest = std::max(newest, k);
+        }
+        for (; nextInDoc <= newest && nextInDoc < samples; ++nextInDoc)
+            inDoc[size_t(nextInDoc)] = t;
+    });
+    PaintWatch watch;
+    watch.onPaint = [&] {
+        const qint64 t = nowNs();
+        for (; nextPainted < nextInDoc; ++nextPainted)
+            painted[size_t(nextPainted)] = t;
+    };
+    w.frm->Memo1->viewport()->installEventFilter(&watch);
+
+    std::thread writer([&] {
+        std::mt19937 rng(20240601);
+        std::uniform_int_distribution<int> gap(30, 130);
+        for (int i = 0; i < samples; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(rng)));
+            const QByteArray line = "S" + QByteArray::number(i).rightJustified(5, '0') + "\r\n";
+            written[size_t(i)].store(nowNs(), std::memory_order_release);
+            pty.write(line);
+        }
+    });
+    QTimer done;
+    QEventLoop loop;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (nextPainted >= samples)
+            loop.quit();
+    });
+    done.start(100);
+    QTimer::singleShot(samples * 150 + 5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    writer.join();
+    if (nextPainted < samples)
+        die("not every line reached the log");
+
+    std::vector<double> toDoc, toPaint;
+    for (size_t i = 0; i < size_t(samples); ++i) {
+        const qint64 sent = written[i].load(std::memory_order_acquire);
+        toDoc.push_back(double(inDoc[i] - sent) / 1e6);
+        toPaint.push_back(double(painted[i] - sent) / 1e6);
+    }
+    const Stats d = stats(toDoc);
+    const Stats p = stats(toPaint);
+    std::printf("latency_doc median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", d.median, d.p99, d.max,
+                samples);
+    std::printf("latency_paint median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", p.median, p.p99,
+                p.max, samples);
+    return 0;
+}
+
+// Lines the board's debug output might hold, with every kind of line end; the
+// writer cuts the stream anywhere, so ends and UTF-8 characters get split
+// between reads too.
+const char kStreamText[] = "VOX v1.3\r\n"
+                           "\xC2\xA7"
+                           "0512003000010CW=0      0\r\n"
+                           "nivel de audio: 12  ptt: 0\r\n"
+                           "debug: tempo relaxamento 1200 ms\n"
+                           "linha terminada so com CR\r"
+                           "ptt ligado, bip 3\r\n"
+                           "acentua\xC3\xA7\xC3\xA3o: \xC3\xA9 \xC3\xA3 \xC3\xA7\r\n";
+
+// Runs in a child process: 960 bytes a second, a few bytes every 10 ms as a
+// 9600 baud line delivers them, after one byte from go.
+[[noreturn]] void streamWriter(const Pty& pty, int go)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    char c;
+    if (::read(go, &c, 1) != 1)
+        std::_Exit(0);
+    const std::string_view text(kStreamText, sizeof kStreamText - 1);
+    size_t at = 0;
+    long long sent = 0;
+    const auto start = Clock::now();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        long long owed = static_cast<long long>(s * 960.0) - sent;
+        while (owed > 0) {
+            const size_t n = std::min<size_t>(size_t(owed), text.size() - at);
+            pty.write(QByteArray(text.data() + at, qsizetype(n)));
+            at = (at + n) % text.size();
+            sent += qint64(n);
+            owed -= qint64(n);
+        }
+    }
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u); // this process only: the writer is a child
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double rssMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The least a monitor can cost: the bare reference window (two idle 100 ms
+// timers) reading the same stream straight from the device as it arrives.
+struct ReferenceReader {
+    QWidget window;
+    QTimer first, second;
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray received;
+
+    explicit ReferenceReader(const QString& port)
+    {
+        window.setFixedSize(245, 309);
+        window.show();
+        QObject::connect(&first, &QTimer::timeout, [] {});
+        QObject::connect(&second, &QTimer::timeout, [] {});
+        first.start(100);
+        second.start(100);
+        fd = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            die("the reference cannot open the port");
+        notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, n);
+        });
+    }
+    ~ReferenceReader() { ::close(fd); }
+};
+
+int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        die("pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        streamWriter(pty, go[0]);
+    }
+    ::close(go[0]);
+
+    QApplication app(argc, argv);
+    std::unique_ptr<Window> w;
+    std::unique_ptr<ReferenceReader> r;
+    if (reference)
+        r = std::make_unique<ReferenceReader>(pty.path());
+    else
+        w = std::make_unique<Window>(pty.path());
+    if (::write(go[1], "g", 1) != 1)
+        die("writer did not start");
+    spin(5000); // settle: layout of the first lines, caches
+
+    std::vector<double> t, rss, cpuAt;
+    const auto start = Clock::now();
+    const double cpu0 = cpuSeconds();
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        t.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        rss.push_back(rssMb());
+        cpuAt.push_back(cpuSeconds() - cpu0);
+    });
+    sample.start(1000);
+    spin(seconds * 1000);
+    const double cpu = cpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    // Least-squares slope of resident memory over time.
+    double mt = 0, mr = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        mt += t[i], mr += rss[i];
+    mt /= double(t.size());
+    mr /= double(t.size());
+    double num = 0, den = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        num += (t[i] - mt) * (rss[i] - mr), den += (t[i] - mt) * (t[i] - mt);
+    const double mbPerHour = den > 0 ? num / den * 3600.0 : 0.0;
+    // CPU over the first and the last ten seconds: a cost that grows with
+    // the log shows here.
+    const size_t last = t.size() - 1;
+    const size_t span = std::min<size_t>(10, last);
+    const auto cpuPct = [&](size_t from, size_t to) {
+        return (cpuAt[to] - cpuAt[from]) / (t[to] - t[from]) * 100.0;
+    };
+    const QTextDocument* doc = w ? w->frm->Memo1->document() : nullptr;
+    std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
+                " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
+                reference ? "stream_reference" : "stream", cpu / wall * 100.0, cpuPct(0, span),
+                cpuPct(last - span, last), rss.front(), rss.back(), mbPerHour,
+                doc ? static_cast<long long>(doc->characterCount())
+                    : static_cast<long long>(r->received.size()),
+                doc ? doc->blockCount() : int(r->received.count('\n')), wall);
+    return !w || w->dialogs->errors.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && std::string_view(argv[1]) == "latency") {
+        QApplication app(argc, argv);
+        return latency(std::atoi(argv[2]));
+    }
+    const bool reference = argc == 3 && std::string_view(argv[1]) == "stream-reference";
+    if (reference || (argc == 3 && std::string_view(argv[1]) == "stream")) {
+        Pty pty; // before the fork, so the writer holds the master too
+        if (!pty.ok())
+            die("no pseudo-terminal");
+        return stream(argc, argv, std::atoi(argv[2]), pty, reference);
+    }
+    std::fprintf(
+        stderr,
+        "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS\n");
+    return 2;
+}

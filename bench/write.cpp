@@ -1,0 +1,105 @@
+// One "2.Gravar" exchange against the simulated board (quelmaro-board on a
+// pseudo-terminal), the window on the real SerialPort: from the click to the
+// window idle again (buttons back, port closed). The steps add up to 7.3 s by
+// design.
+//   bench_write RUNS
+//     "write median_ms <x> min_ms <a> max_ms <b> n <RUNS>"
+//     "write_steps <step> <ms> ..." the board's view of the last run's gaps
+#include "BoardProcess.h"
+#include "FakePorts.h"
+#include "RecordingDialogs.h"
+#include "SerialPort.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Configurações enviadas com sucesso!");
+
+[[noreturn]] void die(const char* why)
+{
+    std::fprintf(stderr, "bench_write: %s\n", why);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    BoardProcess board;
+    if (!board.ok())
+        die("the simulated board did not start");
+
+    auto dialogs = std::make_shared<DialogLog>();
+    auto ports = std::make_shared<PortSet>();
+    ports->names = {board.path()};
+    TfrmServices services;
+    services.serial = std::make_unique<SerialPort>();
+    services.ports = std::make_unique<FakePortEnumerator>(ports);
+    services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
+    Tfrm f(std::move(services));
+    f.show();
+
+    const auto idle = [&] { return f.Button2->isEnabled() && !f.LazSerial->active(); };
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        dialogs->messages.clear();
+        f.Button1->setEnabled(true); // as after a read
+        QEventLoop loop;
+        QTimer poll; // 1 ms steps: the finish is seen within a millisecond
+        poll.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (idle())
+                loop.quit();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        f.Button1->click();
+        poll.start(1);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double took = double(clock.nsecsElapsed()) / 1e6;
+        if (!idle() || dialogs->messages != QStringList{kSuccess})
+            die("the write did not succeed");
+        ms.push_back(took);
+        QEventLoop pause;
+        QTimer::singleShot(500, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("write median_ms %.1f min_ms %.1f max_ms %.1f n %d\n", sorted[sorted.size() / 2],
+                sorted.front(), sorted.back(), runs);
+
+    // The board's clock for the last run: where any time beyond the design goes.
+    qint64 opened = -1, closed = -1;
+    QList<qint64> sent;
+    for (const BoardProcess::Event& e : board.events()) {
+        if (e.text.startsWith(QStringLiteral("client opened"))) {
+            opened = e.ms;
+            sent.clear();
+        } else if (e.text.startsWith(QStringLiteral("host sent"))) {
+            sent.append(e.ms);
+        } else if (e.text.startsWith(QStringLiteral("client closed"))) {
+            closed = e.ms;
+        }
+    }
+    if (opened >= 0 && sent.size() == 3 && closed >= 0)
+        std::printf(
+            "write_steps open_to_probe %lld probe_to_settings %lld settings_to_identifier %lld"
+            " identifier_to_close %lld (design 3100 1100 2000 1100)\n",
+            sent[0] - opened, sent[1] - sent[0], sent[2] - sent[1], closed - sent[2]);
+    return 0;
+}
