@@ -1,5 +1,6 @@
 #include "LogMemo.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -13,6 +14,9 @@ LogMemo::LogMemo(QWidget* parent)
     setReadOnly(true);
     setUndoRedoEnabled(false); // an hour of monitoring must not pile up undo steps
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Opaque, so that the scroll bar redrawn on every new line of the
+    // monitor does not make the panel behind it paint again.
+    setAutoFillBackground(true);
 }
 
 void LogMemo::addLine(const QString& line)
@@ -60,6 +64,11 @@ void LogMemo::appendRaw(const QByteArray& bytes)
 void LogMemo::moveCaretToEnd()
 {
     QTextCursor cursor = textCursor();
+    const QScrollBar* bar = verticalScrollBar();
+    // Called on every monitor tick: when nothing moved, leave the view alone
+    // rather than repaint it.
+    if (cursor.atEnd() && !cursor.hasSelection() && bar->value() == bar->maximum())
+        return;
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
 }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+#include <system_error>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -53,16 +55,28 @@ QStringList ExtraPorts()
 SystemPortEnumerator::SystemPortEnumerator()
     : m_extra(ExtraPorts())
 {
+    // Watching starts before the first query, so that nothing changing while
+    // it runs goes unnoticed.
     if (!kDeviceDir.isEmpty()) {
         m_watcher.addPath(kDeviceDir);
         QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged,
                          [this] { m_dirty = true; });
+        if (m_watcher.directories().isEmpty())
+            m_deviceSignature = deviceSignature();
+    }
+    try {
+        m_first = std::async(std::launch::async, &SystemPortEnumerator::querySystem);
+        m_dirty = false;
+    } catch (const std::system_error&) {
+        // No thread to spare: the first call queries in place.
     }
 }
 
 QStringList SystemPortEnumerator::ports()
 {
-    if (systemMayHaveChanged()) {
+    if (m_first.valid()) {
+        m_system = m_first.get(); // a change since it started shows on the next call
+    } else if (systemMayHaveChanged()) {
         m_system = querySystem();
         m_dirty = false;
     }
@@ -83,15 +97,19 @@ bool SystemPortEnumerator::systemMayHaveChanged()
     if (!m_watcher.directories().isEmpty())
         return m_dirty;
     // No file-system notifications: compare a listing of the device nodes.
-    const QString signature = QDir(kDeviceDir)
-                                  .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")},
-                                             QDir::System | QDir::Files)
-                                  .join(u'\n');
+    const QString signature = deviceSignature();
     if (signature != m_deviceSignature) {
         m_deviceSignature = signature;
         return true;
     }
     return m_dirty;
+}
+
+QString SystemPortEnumerator::deviceSignature()
+{
+    return QDir(kDeviceDir)
+        .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")}, QDir::System | QDir::Files)
+        .join(u'\n');
 }
 
 QStringList SystemPortEnumerator::querySystem()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 // The port names joined by ",", a name holding a blank, a control character,
 // a comma or a double quote enclosed in double quotes (inner quotes doubled).
 // This text is what tells one port list from another.
@@ -22,7 +24,9 @@ public:
 
 // The machine's serial ports, extra ports first. The system query is slow
 // (tens of milliseconds through udev) while the selector asks ten times a
-// second, so it runs only when the device directory changed.
+// second, so it runs only when the device directory changed. The first query
+// starts on a worker thread when the enumerator is made, so that it runs
+// while the window builds its controls.
 class SystemPortEnumerator final : public PortEnumerator {
 public:
     SystemPortEnumerator();
@@ -33,10 +37,12 @@ public:
 
 private:
     bool systemMayHaveChanged();
+    static QString deviceSignature();
 
     QStringList m_extra;
     QStringList m_system;
     bool m_dirty = true;
     QFileSystemWatcher m_watcher;
     QString m_deviceSignature; // used when the directory cannot be watched
+    std::future<QStringList> m_first;
 };
