@@ -25,7 +25,8 @@ Dialogs::ErrorChoice MessageBoxDialogs::error(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ignore = box.addButton(QStringLiteral("Ignorar"), QMessageBox::AcceptRole);
-    QPushButton* end = box.addButton(QStringLiteral("Encerrar o programa"), QMessageBox::DestructiveRole);
+    QPushButton* end =
+        box.addButton(QStringLiteral("Encerrar o programa"), QMessageBox::DestructiveRole);
     // Return, Enter and Escape all keep the program running.
     end->setAutoDefault(false);
     box.setDefaultButton(ignore);

@@ -65,7 +65,8 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     : QWidget(parent)
     , m_serial(services.serial ? std::move(services.serial) : std::make_unique<SerialPort>())
     , m_ports(services.ports ? std::move(services.ports) : std::make_unique<SystemPortEnumerator>())
-    , m_dialogs(services.dialogs ? std::move(services.dialogs) : std::make_unique<MessageBoxDialogs>(this))
+    , m_dialogs(services.dialogs ? std::move(services.dialogs)
+                                 : std::make_unique<MessageBoxDialogs>(this))
 {
     LazSerial = m_serial.get();
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -265,10 +266,10 @@ void Tfrm::createPanel()
     GroupBox1->hide();
 
     // Tab order of the window's design.
-    const QList<QWidget*> order{cmbSerial, Button2,   Button1,    sensibilidade, relaxamento,
-                                antiloop,  CheckBox1, ComboBox1,  dadosconf,     ToggleBox1,
-                                Memo1,     debug,     CheckBox2,  chkbeacon,     edtcallsign,
-                                cmbIntervalo};
+    const QList<QWidget*> order{cmbSerial,   Button2,    Button1,     sensibilidade,
+                                relaxamento, antiloop,   CheckBox1,   ComboBox1,
+                                dadosconf,   ToggleBox1, Memo1,       debug,
+                                CheckBox2,   chkbeacon,  edtcallsign, cmbIntervalo};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -11,7 +11,7 @@ struct VoxSettings {
     int relaxation = 1200; // ms, 100..2000
     int antiloop = 300;    // ms, 0..500
     bool rogerBeep = false;
-    int beepIndex = 0;     // 0 = "Bip 1" .. 9 = "Bip 10"
+    int beepIndex = 0; // 0 = "Bip 1" .. 9 = "Bip 10"
     bool fullWave = true;
     bool debug = false;
 

@@ -39,8 +39,14 @@ QString UpperCaseAscii(QString text)
     return text;
 }
 
-static bool below33(char c) { return static_cast<unsigned char>(c) < 33; }
-static bool below33(QChar c) { return c.unicode() < 33; }
+static bool below33(char c)
+{
+    return static_cast<unsigned char>(c) < 33;
+}
+static bool below33(QChar c)
+{
+    return c.unicode() < 33;
+}
 
 template <typename Text>
 static Text trimBelow33(const Text& text)

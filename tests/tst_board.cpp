@@ -84,7 +84,8 @@ void TestBoard::defaultReportIsWhatTheHostExpects()
 {
     BoardLogic board;
     QCOMPARE(board.bootOutput(),
-             QByteArray("Quelmaro VOX board v1.3\r\n\xC2\xA7" "0512003000010\r\nCW=0      0\r\n"));
+             QByteArray("Quelmaro VOX board v1.3\r\n") + kSectionMark
+                 + "0512003000010\r\nCW=0      0\r\n");
     QCOMPARE(BuildSettingsText(VoxSettings{}), board.settings());
 
     const DeviceReport report = ParseDeviceReport(board.bootOutput());
@@ -108,27 +109,30 @@ void TestBoard::conversation_data()
     QTest::newRow("byte by byte") << false << false << bytewise(full) << kFullConversationReply
                                   << kNewSettings << kNewIdentifier;
     QTest::newRow("chunks across field borders")
-        << false << false << QByteArrayList{"*10", "15000501301" "1 ", "PY2AB3"} << kFullConversationReply
-        << kNewSettings << kNewIdentifier;
+        << false << false << QByteArrayList{"*10", "150005013011 ", "PY2AB3"}
+        << kFullConversationReply << kNewSettings << kNewIdentifier;
     QTest::newRow("bytes before the star are ignored")
         << false << false << QByteArrayList{"0512\r\n", full} << kFullConversationReply
         << kNewSettings << kNewIdentifier;
     QTest::newRow("bytes after the identifier are ignored")
-        << false << false << QByteArrayList{full + "0512"} << kFullConversationReply
-        << kNewSettings << kNewIdentifier;
-    QTest::newRow("half the settings") << false << false << QByteArrayList{"*101500"} << QByteArray("CONFIG\r\n")
-                                       << kDefaultSettings << kDefaultIdentifier;
+        << false << false << QByteArrayList{full + "0512"} << kFullConversationReply << kNewSettings
+        << kNewIdentifier;
+    QTest::newRow("half the settings")
+        << false << false << QByteArrayList{"*101500"} << QByteArray("CONFIG\r\n")
+        << kDefaultSettings << kDefaultIdentifier;
     QTest::newRow("settings without identifier")
-        << false << false << QByteArrayList{"*" + kNewSettings} << QByteArray("CONFIG\r\nCONFOK\r\n")
-        << kNewSettings << kDefaultIdentifier;
+        << false << false << QByteArrayList{"*" + kNewSettings}
+        << QByteArray("CONFIG\r\nCONFOK\r\n") << kNewSettings << kDefaultIdentifier;
     QTest::newRow("two configurations")
         << false << false << QByteArrayList{full, "*" + kDefaultSettings + "0   AB12"}
-        << kFullConversationReply + kFullConversationReply << kDefaultSettings << QByteArray("0   AB12");
+        << kFullConversationReply + kFullConversationReply << kDefaultSettings
+        << QByteArray("0   AB12");
     // The identifier bytes then arrive in normal mode and are ignored.
-    QTest::newRow("refuse") << true << false << QByteArrayList{full} << QByteArray("CONFIG\r\nCONFERR\r\n")
-                            << kDefaultSettings << kDefaultIdentifier;
-    QTest::newRow("silent") << false << true << QByteArrayList{full} << QByteArray() << kDefaultSettings
+    QTest::newRow("refuse") << true << false << QByteArrayList{full}
+                            << QByteArray("CONFIG\r\nCONFERR\r\n") << kDefaultSettings
                             << kDefaultIdentifier;
+    QTest::newRow("silent") << false << true << QByteArrayList{full} << QByteArray()
+                            << kDefaultSettings << kDefaultIdentifier;
 }
 
 void TestBoard::conversation()
@@ -209,7 +213,8 @@ void TestBoard::badFieldSpoilsOnlyTheReport()
     options.badField = true;
     BoardLogic board(options);
     const QByteArray output = board.bootOutput();
-    QVERIFY2(output.contains(kSectionMark + "Z5" + kDefaultSettings.mid(2) + "\r\n"), output.constData());
+    QVERIFY2(output.contains(kSectionMark + "Z5" + kDefaultSettings.mid(2) + "\r\n"),
+             output.constData());
     QVERIFY(output.contains(kCwMarker + kDefaultIdentifier));
     QVERIFY_THROWS_EXCEPTION(QuelmaroError, DeviceTexts::ParseDeviceReport(output));
     QCOMPARE(board.settings(), kDefaultSettings);
@@ -249,15 +254,17 @@ void TestBoard::parseOptions_data()
     QTest::addColumn<bool>("valid");
 
     QTest::newRow("none") << QStringList{} << true;
-    QTest::newRow("everything") << QStringList{"--settings", "1015000501301", "--identifier", "1 PY2AB3",
-                                               "--silent", "--refuse", "--bad-field", "--slow",
-                                               "--boot-delay", "0", "--hangup-after", "1500"}
+    QTest::newRow("everything") << QStringList{"--settings",  "1015000501301",  "--identifier",
+                                               "1 PY2AB3",    "--silent",       "--refuse",
+                                               "--bad-field", "--slow",         "--boot-delay",
+                                               "0",           "--hangup-after", "1500"}
                                 << true;
     QTest::newRow("settings too short") << QStringList{"--settings", "051200300001"} << false;
     QTest::newRow("settings too long") << QStringList{"--settings", "05120030000100"} << false;
     QTest::newRow("settings not digits") << QStringList{"--settings", "X512003000010"} << false;
     QTest::newRow("identifier too short") << QStringList{"--identifier", "0     0"} << false;
-    QTest::newRow("identifier not ASCII") << QStringList{"--identifier", QString::fromUtf8("1 PY2AÇ3")} << false;
+    QTest::newRow("identifier not ASCII")
+        << QStringList{"--identifier", QString::fromUtf8("1 PY2AÇ3")} << false;
     QTest::newRow("boot delay not a number") << QStringList{"--boot-delay", "soon"} << false;
     QTest::newRow("negative hang-up") << QStringList{"--hangup-after", "-5"} << false;
     QTest::newRow("missing value") << QStringList{"--boot-delay"} << false;
@@ -355,17 +362,19 @@ QString TestBoard::startTool(QProcess& process, const QStringList& args)
     return QString::fromLocal8Bit(process.readLine()).trimmed();
 }
 
-#define START_TOOL(process, path, ...)                                                     \
-    QProcess process;                                                                      \
-    ToolGuard process##Guard{process};                                                     \
-    const QString path = startTool(process, __VA_ARGS__);                                  \
-    QVERIFY2(path.startsWith("/dev/"), qPrintable("no device path: " + path + " / "        \
-                                                  + QString::fromLocal8Bit(process.readAllStandardError())))
+#define START_TOOL(process, path, ...)                                                             \
+    QProcess process;                                                                              \
+    ToolGuard process##Guard{process};                                                             \
+    const QString path = startTool(process, __VA_ARGS__);                                          \
+    QVERIFY2(path.startsWith("/dev/"),                                                             \
+             qPrintable("no device path: " + path + " / "                                          \
+                        + QString::fromLocal8Bit(process.readAllStandardError())))
 
 void TestBoard::toolReportsAfterBootDelay()
 {
-    START_TOOL(tool, path, {"--boot-delay", "400", "--settings", QString(kNewSettings), "--identifier",
-                            QString(kNewIdentifier)});
+    START_TOOL(tool, path,
+               {"--boot-delay", "400", "--settings", QString(kNewSettings), "--identifier",
+                QString(kNewIdentifier)});
     QSerialPort port;
     QElapsedTimer sinceOpen;
     sinceOpen.start();
@@ -409,17 +418,20 @@ void TestBoard::toolConfigurationSurvivesReopen()
         QVERIFY2(reads >= 5, qPrintable(QString::number(reads))); // about 25 pieces, 30 ms apart
 
     // Sent in awkward pieces, as a host might.
-    for (const QByteArray& piece : {QByteArray("*1"), QByteArray("015000501301" "1"), QByteArray(" PY2AB3")}) {
+    for (const QByteArray& piece :
+         {QByteArray("*1"), QByteArray("0150005013011"), QByteArray(" PY2AB3")}) {
         port.write(piece);
         QVERIFY(port.waitForBytesWritten(1000));
     }
-    text = readUntil(port, [](const QByteArray& t) { return t.size() >= kFullConversationReply.size(); });
+    text = readUntil(port,
+                     [](const QByteArray& t) { return t.size() >= kFullConversationReply.size(); });
     QCOMPARE(text, kFullConversationReply);
     port.close();
 
     QVERIFY2(openPort(port, path), qPrintable(port.errorString()));
     text = readUntil(port, holdsWholeReport);
-    QVERIFY2(text.contains(kSectionMark + kNewSettings + "\r\n" + kCwMarker + kNewIdentifier), text.constData());
+    QVERIFY2(text.contains(kSectionMark + kNewSettings + "\r\n" + kCwMarker + kNewIdentifier),
+             text.constData());
 }
 
 void TestBoard::toolSendsNothingStaleAfterEarlyClose()
@@ -434,7 +446,8 @@ void TestBoard::toolSendsNothingStaleAfterEarlyClose()
     QVERIFY2(openPort(port, path), qPrintable(port.errorString()));
     QByteArray text = readUntil(port, holdsWholeReport);
     QVERIFY(holdsWholeReport(text));
-    text += readUntil(port, [](const QByteArray&) { return false; }, 300);
+    text += readUntil(
+        port, [](const QByteArray&) { return false; }, 300);
     QVERIFY2(text.startsWith("Quelmaro"), text.constData());
     QCOMPARE(text.count(kSectionMark), 1);
 }
@@ -506,14 +519,36 @@ void TestBoard::toolRejectsBadOptions()
 
 #else
 
-void TestBoard::toolReportsAfterBootDelay() { QSKIP("the pty board is built on Unix only"); }
-void TestBoard::toolConfigurationSurvivesReopen_data() {}
-void TestBoard::toolConfigurationSurvivesReopen() { QSKIP("the pty board is built on Unix only"); }
-void TestBoard::toolSendsNothingStaleAfterEarlyClose() { QSKIP("the pty board is built on Unix only"); }
-void TestBoard::toolHangsUp() { QSKIP("the pty board is built on Unix only"); }
-void TestBoard::toolStopsOnSigterm_data() {}
-void TestBoard::toolStopsOnSigterm() { QSKIP("the pty board is built on Unix only"); }
-void TestBoard::toolRejectsBadOptions() { QSKIP("the pty board is built on Unix only"); }
+void TestBoard::toolReportsAfterBootDelay()
+{
+    QSKIP("the pty board is built on Unix only");
+}
+void TestBoard::toolConfigurationSurvivesReopen_data()
+{
+}
+void TestBoard::toolConfigurationSurvivesReopen()
+{
+    QSKIP("the pty board is built on Unix only");
+}
+void TestBoard::toolSendsNothingStaleAfterEarlyClose()
+{
+    QSKIP("the pty board is built on Unix only");
+}
+void TestBoard::toolHangsUp()
+{
+    QSKIP("the pty board is built on Unix only");
+}
+void TestBoard::toolStopsOnSigterm_data()
+{
+}
+void TestBoard::toolStopsOnSigterm()
+{
+    QSKIP("the pty board is built on Unix only");
+}
+void TestBoard::toolRejectsBadOptions()
+{
+    QSKIP("the pty board is built on Unix only");
+}
 
 #endif
 

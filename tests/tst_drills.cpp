@@ -32,7 +32,7 @@ QByteArray garbage(qsizetype size, bool zeroBytes)
             c = 1;
     }
     // No section mark by chance: the case decides where marks go.
-    bytes.replace(kMark, "\xC2" "x");
+    bytes.replace(kMark, QByteArray("\xC2") + 'x');
     return bytes;
 }
 
@@ -63,9 +63,8 @@ public:
     {
         m_clock.start();
         m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_worst = std::max(m_worst, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_worst = std::max(m_worst, m_clock.restart()); });
         m_timer.start();
     }
     qint64 worst() const { return m_worst; }
@@ -97,7 +96,8 @@ void TstDrills::floodDuringRead_data()
     QTest::newRow("report after garbage is found")
         << mb + report << QStringList{} << QStringList{} << 25;
     QTest::newRow("a zero byte hides what follows")
-        << garbage(1 << 20, true) + report << QStringList{"Dispositivo sem resposta!"} << QStringList{} << 5;
+        << garbage(1 << 20, true) + report << QStringList{"Dispositivo sem resposta!"}
+        << QStringList{} << 5;
     QTest::newRow("a broken report first is refused whole")
         << mb.left(500'000) + kMark + "Z512003000010" + mb.mid(500'000) + report << QStringList{}
         << QStringList{"\"Z5\" is an invalid integer."} << 5;

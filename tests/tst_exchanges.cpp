@@ -2,8 +2,8 @@
 // simulated board on a pseudo-terminal. Each case takes seconds of real
 // time; CTest runs them one process each, side by side.
 #include "BoardProcess.h"
-#include "LogMemo.h"
 #include "CpuTime.h"
+#include "LogMemo.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "WindowRig.h"
@@ -20,12 +20,12 @@
 #include <QTest>
 #include <QTimer>
 
-
 namespace {
 
 const QString kSuccess = QStringLiteral("Configurações enviadas com sucesso!");
-const QString kFailure = QStringLiteral("Falha ao tentar configurar a placa!\n\n"
-                                        "Confirme se a porta serial é a correta e o dispositivo ligado!");
+const QString kFailure =
+    QStringLiteral("Falha ao tentar configurar a placa!\n\n"
+                   "Confirme se a porta serial é a correta e o dispositivo ligado!");
 const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
 const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
 
@@ -178,15 +178,20 @@ void TstExchanges::writeConversation()
     QCOMPARE(sent[2].text, QStringLiteral("1 PY2XX2"));
     const qint64 opened = board.firstEvent(QStringLiteral("client opened"));
     QVERIFY(opened >= 0);
-    const auto near = [](qint64 gap, qint64 want) { return gap >= want - 150 && gap <= want + 400; };
+    const auto near = [](qint64 gap, qint64 want) {
+        return gap >= want - 150 && gap <= want + 400;
+    };
     QVERIFY2(near(sent[0].ms - opened, 3100), qPrintable(QString::number(sent[0].ms - opened)));
-    QVERIFY2(near(sent[1].ms - sent[0].ms, 1100), qPrintable(QString::number(sent[1].ms - sent[0].ms)));
-    QVERIFY2(near(sent[2].ms - sent[1].ms, 2000), qPrintable(QString::number(sent[2].ms - sent[1].ms)));
+    QVERIFY2(near(sent[1].ms - sent[0].ms, 1100),
+             qPrintable(QString::number(sent[1].ms - sent[0].ms)));
+    QVERIFY2(near(sent[2].ms - sent[1].ms, 2000),
+             qPrintable(QString::number(sent[2].ms - sent[1].ms)));
 
     const QStringList lines = b.logLines();
-    QVERIFY2(inOrder(lines, {"POrta com aberta", "Exec Timer1", "send *", "Resposta:", "CONFIG",
-                             "GravConf Timer...", "2008003000010", "Exec Timer2...", "Resposta:",
-                             "CONFOK", "Conf CW...", "1 PY2XX2", "Resposta:", "CWOK"}),
+    QVERIFY2(inOrder(lines,
+                     {"POrta com aberta", "Exec Timer1", "send *", "Resposta:", "CONFIG",
+                      "GravConf Timer...", "2008003000010", "Exec Timer2...", "Resposta:", "CONFOK",
+                      "Conf CW...", "1 PY2XX2", "Resposta:", "CWOK"}),
              qPrintable(lines.join(u'|')));
     // The probe's reply also holds the report the opening made the board print.
     QVERIFY(lines.contains(QStringLiteral("§0512003000010")));
@@ -211,7 +216,8 @@ void TstExchanges::writeRefused()
     clock.start();
     f.Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
-    QVERIFY2(clock.elapsed() >= 6100 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 6100 && clock.elapsed() < 8000,
+             qPrintable(QString::number(clock.elapsed())));
     // SHWMSG: the refusal itself, then the failure text.
     QCOMPARE(b.messages().size(), 2);
     QVERIFY(b.messages().at(0).contains(QStringLiteral("CONFERR")));
@@ -277,7 +283,8 @@ void TstExchanges::monitorShowsDataAsItArrives()
     QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
 
     QList<qint64> delays;
-    const QList<QByteArray> pieces{"VOX\r", "\nline two\n", "\xC2", "\xA7" "0512\rend"};
+    const QList<QByteArray> pieces{"VOX\r", "\nline two\n", "\xC2",
+                                   QByteArray("\xA7") + "0512\rend"};
     for (const QByteArray& piece : pieces) {
         const int before = f.Memo1->toPlainText().size();
         QElapsedTimer clock;
@@ -454,7 +461,8 @@ void TstExchanges::boardHangsUpUnderMonitor()
     QVERIFY(board.ok());
     Bench b(board.path());
     b.f->ToggleBox1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")),
+                             3000);
     // What came before the loss is shown.
     QVERIFY(b.f->Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
     expectCalm();

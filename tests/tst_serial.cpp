@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QThread>
 
-
 namespace {
 
 QString openError(SerialPort& port)
@@ -47,7 +46,7 @@ void TstSerial::openEmptiesQueuesAndReadTakesEverything()
 
     // No event loop between the bytes arriving and the read, as in the
     // exchanges' sleeps.
-    const QByteArray bytes("\xC2\xA7" "05\0\r\nCW=", 10);
+    const QByteArray bytes = QByteArray("\xC2\xA7") + QByteArray("05\0\r\nCW=", 8);
     pty.write(bytes);
     QThread::msleep(50);
     QCOMPARE(port.read(), bytes);

@@ -11,7 +11,7 @@ using namespace DeviceTexts;
 
 namespace {
 const QByteArray kMark = QByteArrayLiteral("\xC2\xA7");
-const QByteArray kFullReport = "VOX v1.3\r\n" + kMark + "25150005019111" "CW=" "1 PY2XX3\r\n";
+const QByteArray kFullReport = "VOX v1.3\r\n" + kMark + "25150005019111CW=1 PY2XX3\r\n";
 } // namespace
 
 class TstTexts : public QObject {
@@ -49,11 +49,12 @@ void TstTexts::pieces_data()
     QTest::newRow("no mark") << QByteArray("abc") << kMark << L{"abc"};
     QTest::newRow("two marks in a row") << "a" + kMark + kMark + "b" << kMark << L{"a", "", "b"};
     QTest::newRow("zero byte ends the scan")
-        << QByteArray("a\0" "\xC2\xA7" "b", 5) << kMark << L{"a"};
-    QTest::newRow("half a mark is no mark") << QByteArray("a\xC2" "b") << kMark << L{"a\xC2" "b"};
+        << QByteArray("a\0", 2) + kMark + "b" << kMark << L{"a"};
+    QTest::newRow("half a mark is no mark")
+        << QByteArray("a\xC2") + "b" << kMark << L{QByteArray("a\xC2") + "b"};
     QTest::newRow("ports") << QByteArray("COM3,COM4") << QByteArray(",") << L{"COM3", "COM4"};
-    QTest::newRow("multi-byte delimiter") << QByteArray("xCW=1 ABC") << QByteArray("CW=")
-                                          << L{"x", "1 ABC"};
+    QTest::newRow("multi-byte delimiter")
+        << QByteArray("xCW=1 ABC") << QByteArray("CW=") << L{"x", "1 ABC"};
 }
 
 void TstTexts::pieces()
@@ -172,8 +173,8 @@ void TstTexts::reportMarkers_data()
     QTest::newRow("only mark at the end") << "banner\r\n" + kMark << false;
     QTest::newRow("mark then data") << kMark + "0512003000010" << true;
     QTest::newRow("no mark") << QByteArray("0512003000010") << false;
-    QTest::newRow("mark after a zero byte") << QByteArray("x\0", 2) + kMark + "0512003000010"
-                                            << false;
+    QTest::newRow("mark after a zero byte")
+        << QByteArray("x\0", 2) + kMark + "0512003000010" << false;
     QTest::newRow("nothing") << QByteArray() << false;
 }
 
@@ -189,14 +190,20 @@ void TstTexts::rejectedReports_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
     const QString incomplete = QStringLiteral("Resposta incompleta do dispositivo!");
-    QTest::newRow("bad sensitivity") << kMark + "Z512003000010" << "\"Z5\" is an invalid integer";
-    QTest::newRow("bad beep") << kMark + "0512003000A10" << "\"A\" is an invalid integer";
-    QTest::newRow("bad interval") << kMark + "0512003000010CW=1 PY2XXz" << "\"z\" is an invalid integer";
-    QTest::newRow("trailing blank in field") << kMark + "5 12003000010" << "\"5 \" is an invalid integer";
+    QTest::newRow("bad sensitivity") << kMark + "Z512003000010"
+                                     << "\"Z5\" is an invalid integer";
+    QTest::newRow("bad beep") << kMark + "0512003000A10"
+                              << "\"A\" is an invalid integer";
+    QTest::newRow("bad interval") << kMark + "0512003000010CW=1 PY2XXz"
+                                  << "\"z\" is an invalid integer";
+    QTest::newRow("trailing blank in field") << kMark + "5 12003000010"
+                                             << "\"5 \" is an invalid integer";
     QTest::newRow("short data") << kMark + "051200300001" << incomplete;
-    QTest::newRow("data cut by zero byte") << kMark + QByteArray("05120\0" "03000010", 14) << incomplete;
+    QTest::newRow("data cut by zero byte")
+        << kMark + QByteArray("05120", 5) + '\0' + "03000010" << incomplete;
     QTest::newRow("short identifier") << kMark + "0512003000010CW=1 PY2X" << incomplete;
-    QTest::newRow("data cut by a second mark") << kMark + "0512" + kMark + "003000010" << incomplete;
+    QTest::newRow("data cut by a second mark")
+        << kMark + "0512" + kMark + "003000010" << incomplete;
 }
 
 void TstTexts::rejectedReports()

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,7 +14,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -85,7 +85,8 @@ void TstWindow::initialState()
     QCOMPARE(f.Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
     QCOMPARE(f.Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1200ms )");
     QCOMPARE(f.Label5->text(), "Anti-Loop:" + blanks(21) + "( 300ms )");
-    QCOMPARE((QList<int>{f.sensibilidade->minimum(), f.sensibilidade->maximum(), f.sensibilidade->value()}),
+    QCOMPARE((QList<int>{f.sensibilidade->minimum(), f.sensibilidade->maximum(),
+                         f.sensibilidade->value()}),
              (QList<int>{5, 25, 5}));
     QCOMPARE((QList<int>{f.relaxamento->minimum(), f.relaxamento->maximum(), f.relaxamento->value(),
                          f.relaxamento->tickInterval()}),
@@ -137,10 +138,10 @@ void TstWindow::timers()
         int interval;
         bool running;
     };
-    const QList<Expected> expected{{f.Timer3, 100, true},         {f.atualizaportas, 100, true},
-                                   {f.lerdados, 2500, false},     {f.Timer1, 3000, false},
-                                   {f.gravarConfigSerial, 1000, false}, {f.Timer2, 2000, false},
-                                   {f.monitorserial, 50, false}};
+    const QList<Expected> expected{
+        {f.Timer3, 100, true},       {f.atualizaportas, 100, true},       {f.lerdados, 2500, false},
+        {f.Timer1, 3000, false},     {f.gravarConfigSerial, 1000, false}, {f.Timer2, 2000, false},
+        {f.monitorserial, 50, false}};
     for (const Expected& e : expected) {
         QCOMPARE(e.timer->interval(), e.interval);
         QCOMPARE(e.timer->isActive(), e.running);
@@ -152,11 +153,12 @@ void TstWindow::valueCaptions_data()
     QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("sensitivity max") << "sensibilidade" << 25 << "Sensibilidade:" + blanks(17) + "( 25 )";
-    QTest::newRow("relaxation min") << "relaxamento" << 100
-                                    << "Tempo Relaxamento - rabicho:" + blanks(2) + "( 100ms )";
-    QTest::newRow("relaxation clamped") << "relaxamento" << 5000
-                                        << "Tempo Relaxamento - rabicho:" + blanks(2) + "( 2000ms )";
+    QTest::newRow("sensitivity max")
+        << "sensibilidade" << 25 << "Sensibilidade:" + blanks(17) + "( 25 )";
+    QTest::newRow("relaxation min")
+        << "relaxamento" << 100 << "Tempo Relaxamento - rabicho:" + blanks(2) + "( 100ms )";
+    QTest::newRow("relaxation clamped")
+        << "relaxamento" << 5000 << "Tempo Relaxamento - rabicho:" + blanks(2) + "( 2000ms )";
     QTest::newRow("anti-loop zero") << "antiloop" << 0 << "Anti-Loop:" + blanks(21) + "( 0ms )";
 }
 
@@ -185,7 +187,8 @@ void TstWindow::enableRulesFollowCheckBoxes()
     WindowRig rig;
     Tfrm& f = rig.make();
     f.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled() && !f.cmbIntervalo->isEnabled(), kRuleTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled() && !f.cmbIntervalo->isEnabled(),
+                             kRuleTimeout);
     QVERIFY(!f.ComboBox1->isEnabled());
 
     f.CheckBox1->setChecked(true);
@@ -329,8 +332,10 @@ void TstWindow::unusableReportChangesNothing_data()
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QString>("message");
     const QString incomplete = QStringLiteral("Resposta incompleta do dispositivo!");
-    QTest::newRow("bad anti-loop") << kMark + "2515000A01911CW=1 PY2XX3" << "\"0A0\" is an invalid integer";
-    QTest::newRow("bad interval") << kMark + "2515000501911CW=1 PY2XXZ" << "\"Z\" is an invalid integer";
+    QTest::newRow("bad anti-loop") << kMark + "2515000A01911CW=1 PY2XX3"
+                                   << "\"0A0\" is an invalid integer";
+    QTest::newRow("bad interval") << kMark + "2515000501911CW=1 PY2XXZ"
+                                  << "\"Z\" is an invalid integer";
     QTest::newRow("short data") << kMark + "25150" << incomplete;
     QTest::newRow("short identifier") << kMark + "2515000501911CW=1 PY" << incomplete;
 }
@@ -367,8 +372,9 @@ void TstWindow::errorBox()
     f.ShowException(QStringLiteral("ends."));
     // A full stop added when missing; the error raised while the box was up
     // went to the log, not to a second box, and the program goes on.
-    QCOMPARE(rig.dialogs->errors,
-             (QStringList{QStringLiteral("\"Z5\" is an invalid integer."), QStringLiteral("ends.")}));
+    QCOMPARE(
+        rig.dialogs->errors,
+        (QStringList{QStringLiteral("\"Z5\" is an invalid integer."), QStringLiteral("ends.")}));
     QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("second")));
 }
 

@@ -112,21 +112,26 @@ namespace {
 
 struct Options {
     QCommandLineOption settings{"settings", "Stored settings at start: 13 digits.", "chars"};
-    QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.", "chars"};
+    QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.",
+                                  "chars"};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
-    QCommandLineOption bootDelay{"boot-delay", "Milliseconds from reset to the report (default 700).", "ms"};
-    QCommandLineOption hangupAfter{"hangup-after", "Close the line and exit this many ms after start.", "ms"};
+    QCommandLineOption bootDelay{"boot-delay",
+                                 "Milliseconds from reset to the report (default 700).", "ms"};
+    QCommandLineOption hangupAfter{"hangup-after",
+                                   "Close the line and exit this many ms after start.", "ms"};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({settings, identifier, silent, refuse, badField, slow, bootDelay, hangupAfter});
+        parser.addOptions(
+            {settings, identifier, silent, refuse, badField, slow, bootDelay, hangupAfter});
     }
 };
 
-bool readMs(const QCommandLineParser& parser, const QCommandLineOption& option, int* out, QString* error)
+bool readMs(const QCommandLineParser& parser, const QCommandLineOption& option, int* out,
+            QString* error)
 {
     if (!parser.isSet(option))
         return true;
@@ -158,7 +163,8 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
         return {};
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst());
+        *error = QStringLiteral("unexpected argument \"%1\"")
+                     .arg(parser.positionalArguments().constFirst());
         return {};
     }
 
@@ -174,7 +180,8 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     if (parser.isSet(o.identifier)) {
         const QString text = parser.value(o.identifier);
         const QByteArray value = text.toLatin1();
-        if (value.size() != kIdentifierLength || !allPrintable(value) || QString::fromLatin1(value) != text) {
+        if (value.size() != kIdentifierLength || !allPrintable(value)
+            || QString::fromLatin1(value) != text) {
             *error = QStringLiteral("--identifier needs exactly 8 printable ASCII characters");
             return {};
         }
@@ -195,9 +202,9 @@ QString BoardUsage()
 {
     const Options o;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated Quelmaro VOX board on a pseudo-terminal. Prints the device path "
-        "as the first line, then serves until SIGTERM/SIGINT."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated Quelmaro VOX board on a pseudo-terminal. Prints the device path "
+                       "as the first line, then serves until SIGTERM/SIGINT."));
     o.addTo(parser);
     parser.addOption(QCommandLineOption({"h", "help"}, "Show this help."));
     return parser.helpText();

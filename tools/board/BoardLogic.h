@@ -17,13 +17,13 @@
 struct BoardOptions {
     QByteArray settings = "0512003000010"; // 13 characters, as in the report
     QByteArray identifier = "0      0";    // 8 characters, as after "CW="
-    bool silent = false;   // prints nothing, answers nothing, stores nothing
-    bool refuse = false;   // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
-    bool badField = false; // the report's sensitivity field reads "Z5"
-    int bootDelayMs = 700;    // from reset to bootOutput()
-    int fragmentBytes = 0;    // output piece size for a slow line; 0 = all at once
-    int fragmentGapMs = 30;   // pause between pieces when fragmentBytes > 0
-    int hangupAfterMs = -1;   // the line dies this long after start; -1 = never
+    bool silent = false;                   // prints nothing, answers nothing, stores nothing
+    bool refuse = false; // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
+    bool badField = false;  // the report's sensitivity field reads "Z5"
+    int bootDelayMs = 700;  // from reset to bootOutput()
+    int fragmentBytes = 0;  // output piece size for a slow line; 0 = all at once
+    int fragmentGapMs = 30; // pause between pieces when fragmentBytes > 0
+    int hangupAfterMs = -1; // the line dies this long after start; -1 = never
 };
 
 class BoardLogic {
@@ -47,7 +47,10 @@ public:
 
     QByteArray settings() const { return m_settings; }
     QByteArray identifier() const { return m_identifier; }
-    QByteArray received() const { return m_received; } // everything the host sent since construction
+    QByteArray received() const
+    {
+        return m_received;
+    } // everything the host sent since construction
     const BoardOptions& options() const { return m_options; }
 
 private:

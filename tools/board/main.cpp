@@ -105,7 +105,8 @@ public:
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
-                log(QStringLiteral("poll failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                log(QStringLiteral("poll failed: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
                 return 1;
             }
             const bool hungUp = ready > 0 && (p.revents & POLLHUP);
@@ -128,18 +129,21 @@ private:
     {
         m_clientOpen = true;
         m_board.reset();
-        log(QStringLiteral("client opened the line: reset, report in %1 ms").arg(m_board.options().bootDelayMs));
+        log(QStringLiteral("client opened the line: reset, report in %1 ms")
+                .arg(m_board.options().bootDelayMs));
         const QByteArray boot = m_board.bootOutput();
         if (boot.isEmpty())
             log(QStringLiteral("silent: no report"));
-        enqueue(boot, Clock::now() + milliseconds(m_board.options().bootDelayMs), QStringLiteral("report sent"));
+        enqueue(boot, Clock::now() + milliseconds(m_board.options().bootDelayMs),
+                QStringLiteral("report sent"));
     }
 
     void clientClosed()
     {
         m_clientOpen = false;
         if (!m_queue.empty())
-            log(QStringLiteral("client closed the line; %1 output piece(s) dropped").arg(m_queue.size()));
+            log(QStringLiteral("client closed the line; %1 output piece(s) dropped")
+                    .arg(m_queue.size()));
         else
             log(QStringLiteral("client closed the line"));
         m_queue.clear();
@@ -186,12 +190,14 @@ private:
     {
         while (m_clientOpen && !m_queue.empty() && m_queue.front().due <= now) {
             Piece& piece = m_queue.front();
-            const ssize_t n = ::write(m_master, piece.bytes.constData(), size_t(piece.bytes.size()));
+            const ssize_t n =
+                ::write(m_master, piece.bytes.constData(), size_t(piece.bytes.size()));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 if (errno != EAGAIN)
-                    log(QStringLiteral("write failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                    log(QStringLiteral("write failed: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
                 return; // the client's buffer is full or it is leaving; retry on the next turn
             }
             piece.bytes.remove(0, n);
@@ -227,7 +233,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr); // no SA_RESTART: poll() returns EINTR
@@ -241,7 +247,7 @@ int main(int argc, char** argv)
     }
     // Raw, so nothing echoes back and no byte is translated; the setting
     // stays with the pty after the slave is closed.
-    termios tio {};
+    termios tio{};
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
