@@ -231,6 +231,7 @@ int idle(double seconds, double settle, const std::vector<Command>& cmds)
 {
     Display display;
     std::vector<pid_t> pids;
+    pids.reserve(cmds.size());
     for (const Command& c : cmds)
         pids.push_back(start(c));
     display.waitMapped({pids.begin(), pids.end()}, 20000);
