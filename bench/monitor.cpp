@@ -16,6 +16,10 @@
 //     the same stream read by the bare reference window straight from the
 //     device ("stream_reference ..."); bench/run runs it beside "stream", so
 //     that the machine's mood weighs on both alike
+//   bench_monitor stream-plain SECONDS
+//     the same again, shown by a bare QPlainTextEdit of the log's size that
+//     appends what came every 50 ms ("stream_plain ..."): what showing the
+//     stream costs with Qt's text widget alone
 #include "FakePorts.h"
 #include "LogMemo.h"
 #include "Pty.h"
@@ -25,6 +29,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextBlock>
@@ -262,10 +267,29 @@ struct ReferenceReader {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
     QByteArray received;
+    QPlainTextEdit* log = nullptr;
+    QTimer show;
 
-    explicit ReferenceReader(const QString& port)
+    ReferenceReader(const QString& port, bool withLog)
     {
         window.setFixedSize(245, 309);
+        if (withLog) {
+            // Where the program's log stands, at 96 dpi.
+            window.setFixedSize(430, 309);
+            log = new QPlainTextEdit(&window);
+            log->setReadOnly(true);
+            log->setUndoRedoEnabled(false);
+            log->setGeometry(258, 80, 166, 144);
+            QObject::connect(&show, &QTimer::timeout, [this] {
+                if (received.isEmpty())
+                    return;
+                log->moveCursor(QTextCursor::End);
+                log->insertPlainText(QString::fromUtf8(received));
+                log->ensureCursorVisible();
+                received.clear();
+            });
+            show.start(50);
+        }
         window.show();
         QObject::connect(&first, &QTimer::timeout, [] {});
         QObject::connect(&second, &QTimer::timeout, [] {});
@@ -285,7 +309,7 @@ struct ReferenceReader {
     ~ReferenceReader() { ::close(fd); }
 };
 
-int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference)
+int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference, bool plain)
 {
     int go[2];
     if (::pipe(go) != 0)
@@ -301,7 +325,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference)
     std::unique_ptr<Window> w;
     std::unique_ptr<ReferenceReader> r;
     if (reference)
-        r = std::make_unique<ReferenceReader>(pty.path());
+        r = std::make_unique<ReferenceReader>(pty.path(), plain);
     else
         w = std::make_unique<Window>(pty.path());
     if (::write(go[1], "g", 1) != 1)
@@ -344,7 +368,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference)
     const QTextDocument* doc = w ? w->frm->Memo1->document() : nullptr;
     std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
                 " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
-                reference ? "stream_reference" : "stream", cpu / wall * 100.0, cpuPct(0, span),
+                plain ? "stream_plain" : reference ? "stream_reference" : "stream", cpu / wall * 100.0, cpuPct(0, span),
                 cpuPct(last - span, last), rss.front(), rss.back(), mbPerHour,
                 doc ? static_cast<long long>(doc->characterCount())
                     : static_cast<long long>(r->received.size()),
@@ -360,15 +384,18 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         return latency(std::atoi(argv[2]));
     }
-    const bool reference = argc == 3 && std::string_view(argv[1]) == "stream-reference";
+    const bool plain = argc == 3 && std::string_view(argv[1]) == "stream-plain";
+    const bool reference =
+        plain || (argc == 3 && std::string_view(argv[1]) == "stream-reference");
     if (reference || (argc == 3 && std::string_view(argv[1]) == "stream")) {
         Pty pty; // before the fork, so the writer holds the master too
         if (!pty.ok())
             die("no pseudo-terminal");
-        return stream(argc, argv, std::atoi(argv[2]), pty, reference);
+        return stream(argc, argv, std::atoi(argv[2]), pty, reference, plain);
     }
     std::fprintf(
         stderr,
-        "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS\n");
+        "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS"
+        " | stream-plain SECONDS\n");
     return 2;
 }
