@@ -368,8 +368,11 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference, 
     const QTextDocument* doc = w ? w->frm->Memo1->document() : nullptr;
     std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
                 " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
-                plain ? "stream_plain" : reference ? "stream_reference" : "stream", cpu / wall * 100.0, cpuPct(0, span),
-                cpuPct(last - span, last), rss.front(), rss.back(), mbPerHour,
+                plain           ? "stream_plain"
+                    : reference ? "stream_reference"
+                                : "stream",
+                cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
+                rss.back(), mbPerHour,
                 doc ? static_cast<long long>(doc->characterCount())
                     : static_cast<long long>(r->received.size()),
                 doc ? doc->blockCount() : int(r->received.count('\n')), wall);
@@ -385,17 +388,15 @@ int main(int argc, char* argv[])
         return latency(std::atoi(argv[2]));
     }
     const bool plain = argc == 3 && std::string_view(argv[1]) == "stream-plain";
-    const bool reference =
-        plain || (argc == 3 && std::string_view(argv[1]) == "stream-reference");
+    const bool reference = plain || (argc == 3 && std::string_view(argv[1]) == "stream-reference");
     if (reference || (argc == 3 && std::string_view(argv[1]) == "stream")) {
         Pty pty; // before the fork, so the writer holds the master too
         if (!pty.ok())
             die("no pseudo-terminal");
         return stream(argc, argv, std::atoi(argv[2]), pty, reference, plain);
     }
-    std::fprintf(
-        stderr,
-        "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS"
-        " | stream-plain SECONDS\n");
+    std::fprintf(stderr,
+                 "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS"
+                 " | stream-plain SECONDS\n");
     return 2;
 }
