@@ -20,6 +20,7 @@
 //     the same again, shown by a bare QPlainTextEdit of the log's size that
 //     appends what came every 50 ms ("stream_plain ..."): what showing the
 //     stream costs with Qt's text widget alone
+#include "CpuTime.h" // this process only: the writer is a child
 #include "FakePorts.h"
 #include "LogMemo.h"
 #include "Pty.h"
@@ -44,6 +45,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <sys/prctl.h>
@@ -240,14 +242,6 @@ const char kStreamText[] = "VOX v1.3\r\n"
     }
 }
 
-double cpuSeconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u); // this process only: the writer is a child
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 double rssMb()
 {
     long pages = 0, resident = 0;
@@ -258,6 +252,10 @@ double rssMb()
     }
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// What shows the stream: the program's window, or the bare reference window
+// reading it straight from the device, with or without a bare text widget.
+enum class Shown { Program, ReaderOnly, PlainLog };
 
 // The least a monitor can cost: the bare reference window (two idle 100 ms
 // timers) reading the same stream straight from the device as it arrives.
@@ -272,10 +270,9 @@ struct ReferenceReader {
 
     ReferenceReader(const QString& port, bool withLog)
     {
-        window.setFixedSize(245, 309);
+        // With the log: where the program's log stands, panel open, at 96 dpi.
+        window.setFixedSize(withLog ? 430 : 245, 309);
         if (withLog) {
-            // Where the program's log stands, at 96 dpi.
-            window.setFixedSize(430, 309);
             log = new QPlainTextEdit(&window);
             log->setReadOnly(true);
             log->setUndoRedoEnabled(false);
@@ -309,7 +306,7 @@ struct ReferenceReader {
     ~ReferenceReader() { ::close(fd); }
 };
 
-int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference, bool plain)
+int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
 {
     int go[2];
     if (::pipe(go) != 0)
@@ -324,10 +321,10 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference, 
     QApplication app(argc, argv);
     std::unique_ptr<Window> w;
     std::unique_ptr<ReferenceReader> r;
-    if (reference)
-        r = std::make_unique<ReferenceReader>(pty.path(), plain);
-    else
+    if (shown == Shown::Program)
         w = std::make_unique<Window>(pty.path());
+    else
+        r = std::make_unique<ReferenceReader>(pty.path(), shown == Shown::PlainLog);
     if (::write(go[1], "g", 1) != 1)
         die("writer did not start");
     spin(5000); // settle: layout of the first lines, caches
@@ -365,13 +362,15 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, bool reference, 
     const auto cpuPct = [&](size_t from, size_t to) {
         return (cpuAt[to] - cpuAt[from]) / (t[to] - t[from]) * 100.0;
     };
-    const QTextDocument* doc = w ? w->frm->Memo1->document() : nullptr;
+    const QTextDocument* doc = w ? w->frm->Memo1->document()
+        : r->log                 ? r->log->document()
+                                 : nullptr;
+    const char* name = shown == Shown::Program ? "stream"
+        : shown == Shown::PlainLog             ? "stream_plain"
+                                               : "stream_reference";
     std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
                 " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
-                plain           ? "stream_plain"
-                    : reference ? "stream_reference"
-                                : "stream",
-                cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
+                name, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
                 rss.back(), mbPerHour,
                 doc ? static_cast<long long>(doc->characterCount())
                     : static_cast<long long>(r->received.size()),
@@ -387,13 +386,16 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         return latency(std::atoi(argv[2]));
     }
-    const bool plain = argc == 3 && std::string_view(argv[1]) == "stream-plain";
-    const bool reference = plain || (argc == 3 && std::string_view(argv[1]) == "stream-reference");
-    if (reference || (argc == 3 && std::string_view(argv[1]) == "stream")) {
+    const std::string_view mode = argc == 3 ? argv[1] : "";
+    const std::optional<Shown> shown = mode == "stream" ? std::optional(Shown::Program)
+        : mode == "stream-reference"                    ? std::optional(Shown::ReaderOnly)
+        : mode == "stream-plain"                        ? std::optional(Shown::PlainLog)
+                                                        : std::nullopt;
+    if (shown) {
         Pty pty; // before the fork, so the writer holds the master too
         if (!pty.ok())
             die("no pseudo-terminal");
-        return stream(argc, argv, std::atoi(argv[2]), pty, reference, plain);
+        return stream(argc, argv, std::atoi(argv[2]), pty, *shown);
     }
     std::fprintf(stderr,
                  "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS"
