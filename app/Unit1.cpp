@@ -83,6 +83,7 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     createTimers();
     connectHandlers();
     fitToControls();
+    nameControls();
 
     FormCreate();
     // The selector comes up on its first port, as the window was designed.
@@ -294,6 +295,53 @@ void Tfrm::createTimers()
     // boot time and the gaps between the texts.
     for (QTimer* t : {lerdados, Timer1, gravarConfigSerial, Timer2, monitorserial})
         t->setTimerType(Qt::PreciseTimer);
+}
+
+void Tfrm::nameControls()
+{
+    // Tests and tools find the controls by these names.
+    const std::pair<QObject*, const char*> named[] = {
+        {Label2, "Label2"},
+        {Label1, "Label1"},
+        {Label9, "Label9"},
+        {cmbSerial, "cmbSerial"},
+        {Button2, "Button2"},
+        {Button1, "Button1"},
+        {Label3, "Label3"},
+        {sensibilidade, "sensibilidade"},
+        {Label4, "Label4"},
+        {relaxamento, "relaxamento"},
+        {Label5, "Label5"},
+        {antiloop, "antiloop"},
+        {CheckBox1, "CheckBox1"},
+        {ComboBox1, "ComboBox1"},
+        {Label7, "Label7"},
+        {chkbeacon, "chkbeacon"},
+        {edtcallsign, "edtcallsign"},
+        {cmbIntervalo, "cmbIntervalo"},
+        {Label10, "Label10"},
+        {Label6, "Label6"},
+        {RadioButton1, "RadioButton1"},
+        {RadioButton2, "RadioButton2"},
+        {GroupBox1, "GroupBox1"},
+        {dadosconf, "dadosconf"},
+        {dadosconfLabel, "dadosconfLabel"},
+        {ToggleBox1, "ToggleBox1"},
+        {Memo1, "Memo1"},
+        {debug, "debug"},
+        {CheckBox2, "CheckBox2"},
+        {PopupMenu1, "PopupMenu1"},
+        {MenuItem1, "MenuItem1"},
+        {Timer3, "Timer3"},
+        {atualizaportas, "atualizaportas"},
+        {lerdados, "lerdados"},
+        {Timer1, "Timer1"},
+        {gravarConfigSerial, "gravarConfigSerial"},
+        {Timer2, "Timer2"},
+        {monitorserial, "monitorserial"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QString::fromLatin1(name));
 }
 
 void Tfrm::connectHandlers()

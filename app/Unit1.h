@@ -123,6 +123,7 @@ private:
     void createPanel();
     void createTimers();
     void connectHandlers();
+    void nameControls();
     void fitToControls();
     QRect scaled(const Design::Place& place) const;
     int scaled(int designPixels) const;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LogMemo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QWidget>
+
+// The window's controls, found by their object names (the window keeps them
+// to itself).
+template <typename T>
+T* findControl(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT_X(found, "findControl", name);
+    return found;
+}
+
+struct FrmControls {
+    explicit FrmControls(const QObject& w)
+        : Label2(findControl<QLabel>(w, "Label2"))
+        , Label1(findControl<QLabel>(w, "Label1"))
+        , Label9(findControl<QLabel>(w, "Label9"))
+        , cmbSerial(findControl<QComboBox>(w, "cmbSerial"))
+        , Button2(findControl<QPushButton>(w, "Button2"))
+        , Button1(findControl<QPushButton>(w, "Button1"))
+        , Label3(findControl<QLabel>(w, "Label3"))
+        , sensibilidade(findControl<QSlider>(w, "sensibilidade"))
+        , Label4(findControl<QLabel>(w, "Label4"))
+        , relaxamento(findControl<QSlider>(w, "relaxamento"))
+        , Label5(findControl<QLabel>(w, "Label5"))
+        , antiloop(findControl<QSlider>(w, "antiloop"))
+        , CheckBox1(findControl<QCheckBox>(w, "CheckBox1"))
+        , ComboBox1(findControl<QComboBox>(w, "ComboBox1"))
+        , Label7(findControl<QLabel>(w, "Label7"))
+        , chkbeacon(findControl<QCheckBox>(w, "chkbeacon"))
+        , edtcallsign(findControl<QLineEdit>(w, "edtcallsign"))
+        , cmbIntervalo(findControl<QComboBox>(w, "cmbIntervalo"))
+        , Label10(findControl<QLabel>(w, "Label10"))
+        , Label6(findControl<QLabel>(w, "Label6"))
+        , RadioButton1(findControl<QRadioButton>(w, "RadioButton1"))
+        , RadioButton2(findControl<QRadioButton>(w, "RadioButton2"))
+        , GroupBox1(findControl<QGroupBox>(w, "GroupBox1"))
+        , dadosconf(findControl<QLineEdit>(w, "dadosconf"))
+        , dadosconfLabel(findControl<QLabel>(w, "dadosconfLabel"))
+        , ToggleBox1(findControl<QPushButton>(w, "ToggleBox1"))
+        , Memo1(findControl<LogMemo>(w, "Memo1"))
+        , debug(findControl<QCheckBox>(w, "debug"))
+        , CheckBox2(findControl<QCheckBox>(w, "CheckBox2"))
+        , PopupMenu1(findControl<QMenu>(w, "PopupMenu1"))
+        , MenuItem1(findControl<QAction>(w, "MenuItem1"))
+        , Timer3(findControl<QTimer>(w, "Timer3"))
+        , atualizaportas(findControl<QTimer>(w, "atualizaportas"))
+    {
+    }
+    QLabel* Label2;
+    QLabel* Label1;
+    QLabel* Label9;
+    QComboBox* cmbSerial;
+    QPushButton* Button2;
+    QPushButton* Button1;
+    QLabel* Label3;
+    QSlider* sensibilidade;
+    QLabel* Label4;
+    QSlider* relaxamento;
+    QLabel* Label5;
+    QSlider* antiloop;
+    QCheckBox* CheckBox1;
+    QComboBox* ComboBox1;
+    QLabel* Label7;
+    QCheckBox* chkbeacon;
+    QLineEdit* edtcallsign;
+    QComboBox* cmbIntervalo;
+    QLabel* Label10;
+    QLabel* Label6;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QGroupBox* GroupBox1;
+    QLineEdit* dadosconf;
+    QLabel* dadosconfLabel;
+    QPushButton* ToggleBox1;
+    LogMemo* Memo1;
+    QCheckBox* debug;
+    QCheckBox* CheckBox2;
+    QMenu* PopupMenu1;
+    QAction* MenuItem1;
+    QTimer* Timer3;
+    QTimer* atualizaportas;
+};
