@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,12 +13,31 @@ MessageBoxDialogs::MessageBoxDialogs(QWidget* parent)
 {
 }
 
-void MessageBoxDialogs::message(const QString& text)
+void MessageBoxDialogs::message(const QString& text, const QString& detail)
 {
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_parent);
     // Replies from the board are shown here; they must never be taken as markup.
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // The detail holds the system's words and device names: plain text too.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
+}
+
+bool MessageBoxDialogs::confirm(const QString& text, const QString& yes, const QString& no)
+{
+    QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::NoButton, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(yes, QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(no, QMessageBox::RejectRole);
+    accept->setAutoDefault(false);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 Dialogs::ErrorChoice MessageBoxDialogs::error(const QString& text)

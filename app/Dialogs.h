@@ -11,8 +11,11 @@ public:
     enum class ErrorChoice { Ignore, EndProgram };
 
     virtual ~Dialogs() = default;
-    // Title "Quelmaro", no icon, one "OK"; text shown as plain text.
-    virtual void message(const QString& text) = 0;
+    // Title "Quelmaro", no icon, one "OK"; text shown as plain text. The
+    // detail, when given, stands below it (the reason, what to do).
+    virtual void message(const QString& text, const QString& detail = {}) = 0;
+    // A yes/no question whose safe answer (no) is the default.
+    virtual bool confirm(const QString& text, const QString& yes, const QString& no) = 0;
     // The box of an unexpected error: the user may ignore it or end the program.
     virtual ErrorChoice error(const QString& text) = 0;
 };
@@ -21,7 +24,8 @@ public:
 class MessageBoxDialogs final : public Dialogs {
 public:
     explicit MessageBoxDialogs(QWidget* parent);
-    void message(const QString& text) override;
+    void message(const QString& text, const QString& detail = {}) override;
+    bool confirm(const QString& text, const QString& yes, const QString& no) override;
     ErrorChoice error(const QString& text) override;
 
 private:

@@ -1,6 +1,7 @@
 // The window: its controls, their layout and the rules that keep them in step.
 #include "Unit1.h"
 
+#include "ExchangeEngine.h"
 #include "LogMemo.h"
 #include "PortList.h"
 #include "RUtils.h"
@@ -69,6 +70,10 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
                                  : std::make_unique<MessageBoxDialogs>(this))
 {
     LazSerial = m_serial.get();
+    LazSerial->setObjectName(QStringLiteral("LazSerial"));
+    LazSerial->setParent(this); // findable; still owned (and deleted first) by m_serial
+    m_engine = new ExchangeEngine(*LazSerial, {}, this);
+    m_engine->setObjectName(QStringLiteral("engine"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_scale = (screen ? screen->logicalDotsPerInch() : 96.0) / Design::kPixelsPerInch;
 
@@ -82,6 +87,7 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     createPanel();
     createTimers();
     connectHandlers();
+    connectEngine();
     fitToControls();
     nameControls();
 
@@ -93,10 +99,11 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
 
 Tfrm::~Tfrm()
 {
-    // Stop the timers before the port goes, so no tick sees it half gone.
+    // Stop the timers and the engine before the port goes, so no tick sees
+    // it half gone.
     for (QTimer* t : findChildren<QTimer*>())
         t->stop();
-    LazSerial->close();
+    m_engine->abandon();
 }
 
 int Tfrm::scaled(int designPixels) const
@@ -286,15 +293,6 @@ void Tfrm::createTimers()
     };
     Timer3 = timer(100, true);
     atualizaportas = timer(100, true);
-    lerdados = timer(2500, false);
-    Timer1 = timer(3000, false);
-    gravarConfigSerial = timer(1000, false);
-    Timer2 = timer(2000, false);
-    monitorserial = timer(50, false);
-    // Qt may fire a coarse timer up to 5% early; the board needs its full
-    // boot time and the gaps between the texts.
-    for (QTimer* t : {lerdados, Timer1, gravarConfigSerial, Timer2, monitorserial})
-        t->setTimerType(Qt::PreciseTimer);
 }
 
 void Tfrm::nameControls()
@@ -334,11 +332,6 @@ void Tfrm::nameControls()
         {MenuItem1, "MenuItem1"},
         {Timer3, "Timer3"},
         {atualizaportas, "atualizaportas"},
-        {lerdados, "lerdados"},
-        {Timer1, "Timer1"},
-        {gravarConfigSerial, "gravarConfigSerial"},
-        {Timer2, "Timer2"},
-        {monitorserial, "monitorserial"},
     };
     for (const auto& [object, name] : named)
         object->setObjectName(QString::fromLatin1(name));
@@ -355,14 +348,6 @@ void Tfrm::connectHandlers()
     connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
     connect(Timer3, &QTimer::timeout, this, &Tfrm::Timer3Timer);
     connect(atualizaportas, &QTimer::timeout, this, &Tfrm::atualizaportasTimer);
-    connect(lerdados, &QTimer::timeout, this, &Tfrm::lerdadosTimer);
-    connect(Timer1, &QTimer::timeout, this, &Tfrm::Timer1Timer);
-    connect(gravarConfigSerial, &QTimer::timeout, this, &Tfrm::gravarConfigSerialTimer);
-    connect(Timer2, &QTimer::timeout, this, &Tfrm::Timer2Timer);
-    connect(monitorserial, &QTimer::timeout, this, &Tfrm::monitorserialTimer);
-    connect(LazSerial, &SerialLink::lineLost, this, [this](const QString& reason) {
-        Memo1->addLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason);
-    });
 }
 
 void Tfrm::fitToControls()
@@ -416,13 +401,6 @@ void Tfrm::MenuItem1Click()
 void Tfrm::Label6Click()
 {
     QDesktopServices::openUrl(QUrl(kMakerUrl));
-}
-
-void Tfrm::setExchangeControlsEnabled(bool enabled)
-{
-    Button1->setEnabled(enabled);
-    Button2->setEnabled(enabled);
-    cmbSerial->setEnabled(enabled);
 }
 
 QString Tfrm::reportText(const QByteArray& bytes) const

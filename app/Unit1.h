@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Design.h"
+#include "DeviceTexts.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "PortList.h"
@@ -36,9 +37,12 @@ struct TfrmServices {
     std::unique_ptr<Dialogs> dialogs;
 };
 
+class ExchangeEngine;
+
 // The program's one window. Controls keep the names the board's users and
 // its firmware notes know them by; each handler is named after its control
-// and event, and none lets an exception reach Qt.
+// and event, and none lets an exception reach Qt. The conversation with the
+// board is the engine's; the window maps controls to it and back.
 class Tfrm final : public QWidget {
     Q_OBJECT
 public:
@@ -54,13 +58,8 @@ public:
     void MenuItem1Click();
     void Label6Click();
     void Button2Click();
-    void lerdadosTimer();
     void Button1Click();
-    void Timer1Timer();
-    void gravarConfigSerialTimer();
-    void Timer2Timer();
     void ToggleBox1Change();
-    void monitorserialTimer();
     void atualizaportasTimer();
 
     // Settings between the controls and the board's texts.
@@ -71,6 +70,30 @@ public:
 
     // The error box of an unexpected error.
     void ShowException(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createPanel();
+    void createTimers();
+    void connectHandlers();
+    void connectEngine();
+    void nameControls();
+    void fitToControls();
+    QRect scaled(const Design::Place& place) const;
+    int scaled(int designPixels) const;
+    void place(QWidget* widget, const Design::Place& p) const;
+    void updateExchangeControls();
+    void exchangeFinished(int exchange, int outcome);
+    void applyReport(const DeviceReport& report);
+    QString reportText(const QByteArray& bytes) const;
+
+    // Runs a handler's body; whatever it throws goes to the error box.
+    template <typename Body>
+    void guarded(Body&& body);
 
     // Controls.
     QLabel* Label2 = nullptr;
@@ -107,38 +130,16 @@ public:
 
     QTimer* Timer3 = nullptr;
     QTimer* atualizaportas = nullptr;
-    QTimer* lerdados = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* gravarConfigSerial = nullptr;
-    QTimer* Timer2 = nullptr;
-    QTimer* monitorserial = nullptr;
 
     SerialLink* LazSerial = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void createControls();
-    void createPanel();
-    void createTimers();
-    void connectHandlers();
-    void nameControls();
-    void fitToControls();
-    QRect scaled(const Design::Place& place) const;
-    int scaled(int designPixels) const;
-    void place(QWidget* widget, const Design::Place& p) const;
-    void setExchangeControlsEnabled(bool enabled);
-    void abandonExchange(const std::exception& error, bool button1WasEnabled);
-    QString reportText(const QByteArray& bytes) const;
-
-    // Runs a handler's body; whatever it throws goes to the error box.
-    template <typename Body>
-    void guarded(Body&& body);
 
     std::unique_ptr<SerialLink> m_serial;
     std::unique_ptr<PortEnumerator> m_ports;
     std::unique_ptr<Dialogs> m_dialogs;
+    ExchangeEngine* m_engine = nullptr;
+    // "2.Gravar" may be used: after a good read, after any write, and once
+    // the monitor lets go of the port.
+    bool m_writeArmed = false;
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
 };

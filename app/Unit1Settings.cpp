@@ -47,8 +47,11 @@ void Tfrm::ApplyDeviceReport(const QByteArray& report)
 {
     // Checked whole first: a report that fails half way must not leave the
     // window holding a mix of the board's values and old ones.
-    const DeviceReport r = DeviceTexts::ParseDeviceReport(report);
+    applyReport(DeviceTexts::ParseDeviceReport(report));
+}
 
+void Tfrm::applyReport(const DeviceReport& r)
+{
     sensibilidade->setValue(r.settings.sensitivity);
     relaxamento->setValue(r.settings.relaxation);
     antiloop->setValue(r.settings.antiloop);

@@ -22,6 +22,7 @@
 //     stream costs with Qt's text widget alone
 #include "CpuTime.h" // this process only: the writer is a child
 #include "FakePorts.h"
+#include "FrmControls.h"
 #include "LogMemo.h"
 #include "Pty.h"
 #include "RecordingDialogs.h"
@@ -95,8 +96,9 @@ struct Window {
         frm->show();
         frm->MenuItem1Click();
         spin(500);
-        frm->ToggleBox1->click();
-        if (!frm->LazSerial->active() || !dialogs->messages.isEmpty() || !dialogs->errors.isEmpty())
+        ui(*frm).ToggleBox1->click();
+        if (!ui(*frm).LazSerial->active() || !dialogs->messages.isEmpty()
+            || !dialogs->errors.isEmpty())
             die("the monitor did not open the port");
         spin(300); // bytes sent before the opening are dropped by it
     }
@@ -133,7 +135,7 @@ int latency(int samples)
     if (!pty.ok())
         die("no pseudo-terminal");
     Window w(pty.path());
-    QTextDocument* doc = w.frm->Memo1->document();
+    QTextDocument* doc = ui(*w.frm).Memo1->document();
 
     std::vector<std::atomic<qint64>> written(static_cast<size_t>(samples));
     std::vector<qint64> inDoc(size_t(samples), 0), painted(size_t(samples), 0);
@@ -164,7 +166,7 @@ int latency(int samples)
         for (; nextPainted < nextInDoc; ++nextPainted)
             painted[size_t(nextPainted)] = t;
     };
-    w.frm->Memo1->viewport()->installEventFilter(&watch);
+    ui(*w.frm).Memo1->viewport()->installEventFilter(&watch);
 
     std::thread writer([&] {
         std::mt19937 rng(20240601);
@@ -362,7 +364,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     const auto cpuPct = [&](size_t from, size_t to) {
         return (cpuAt[to] - cpuAt[from]) / (t[to] - t[from]) * 100.0;
     };
-    const QTextDocument* doc = w ? w->frm->Memo1->document()
+    const QTextDocument* doc = w ? ui(*w->frm).Memo1->document()
         : r->log                 ? r->log->document()
                                  : nullptr;
     const char* name = shown == Shown::Program ? "stream"

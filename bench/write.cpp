@@ -7,6 +7,7 @@
 //     "write_steps <step> <ms> ..." the board's view of the last run's gaps
 #include "BoardProcess.h"
 #include "FakePorts.h"
+#include "FrmControls.h"
 #include "RecordingDialogs.h"
 #include "SerialPort.h"
 #include "Unit1.h"
@@ -52,11 +53,11 @@ int main(int argc, char* argv[])
     Tfrm f(std::move(services));
     f.show();
 
-    const auto idle = [&] { return f.Button2->isEnabled() && !f.LazSerial->active(); };
+    const auto idle = [&] { return ui(f).Button2->isEnabled() && !ui(f).LazSerial->active(); };
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         dialogs->messages.clear();
-        f.Button1->setEnabled(true); // as after a read
+        ui(f).Button1->setEnabled(true); // as after a read
         QEventLoop loop;
         QTimer poll; // 1 ms steps: the finish is seen within a millisecond
         poll.setTimerType(Qt::PreciseTimer);
@@ -66,7 +67,7 @@ int main(int argc, char* argv[])
         });
         QElapsedTimer clock;
         clock.start();
-        f.Button1->click();
+        ui(f).Button1->click();
         poll.start(1);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -6,20 +6,27 @@
 #include <QObject>
 #include <QString>
 
-// Opening failed. message() is what the user's error box shows; reason is the
-// system's own explanation, for the log.
+// Opening failed. message() is what the monitor's error box shows; reason is
+// the system's own explanation, cause what the user can do something about.
 class SerialOpenError : public QuelmaroError {
 public:
-    SerialOpenError(const QString& path, const QString& reason, bool accessDenied)
+    enum class Cause {
+        NoPort,       // nothing selected: nothing was tried
+        AccessDenied, // the user may not open the device at all
+        Busy,         // another program holds it
+        NotFound,     // no such device (the adapter is gone)
+        Other,
+    };
+    SerialOpenError(const QString& path, const QString& reason, Cause cause)
         : QuelmaroError(QStringLiteral("Could not open device ") + path)
         , path(path)
         , reason(reason)
-        , accessDenied(accessDenied)
+        , cause(cause)
     {
     }
     QString path;
     QString reason;
-    bool accessDenied; // the user may not open the device at all (not: it is busy)
+    Cause cause;
 };
 
 // The program's one serial port, 9600 8N1 without flow control. Every

@@ -29,6 +29,21 @@ bool accessDenied(const QString& path)
     return info.exists() && !(info.isReadable() && info.isWritable());
 }
 
+// Qt reports a port held by another program (its lock, or Windows' sharing
+// rule) and a node the user may not open both as PermissionError.
+SerialOpenError::Cause openFailureCause(QSerialPort::SerialPortError error, const QString& path)
+{
+    switch (error) {
+    case QSerialPort::PermissionError:
+        return accessDenied(path) ? SerialOpenError::Cause::AccessDenied
+                                  : SerialOpenError::Cause::Busy;
+    case QSerialPort::DeviceNotFoundError:
+        return SerialOpenError::Cause::NotFound;
+    default:
+        return SerialOpenError::Cause::Other;
+    }
+}
+
 } // namespace
 
 SerialPort::SerialPort(QObject* parent)
@@ -55,9 +70,9 @@ void SerialPort::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString reason = m_port.errorString();
-        const bool denied = m_port.error() == QSerialPort::PermissionError && accessDenied(path);
+        const SerialOpenError::Cause cause = openFailureCause(m_port.error(), path);
         m_port.clearError();
-        throw SerialOpenError(path, reason, denied);
+        throw SerialOpenError(path, reason, cause);
     }
     m_active = true;
     m_lost = false;
@@ -94,11 +109,22 @@ QByteArray SerialPort::read()
         throw QuelmaroError(closedReadMessage());
     if (!m_port.isOpen())
         return std::exchange(m_unread, {});
-    // Qt fills its buffer only from the event loop or a wait; the exchanges
-    // read right after a sleep, so pull in what has arrived first.
-    for (int i = 0; i < kMaxPullsPerRead && m_port.waitForReadyRead(0); ++i) {
+    return ReadEverything(m_port, kMaxPullsPerRead);
+}
+
+QByteArray ReadEverything(QIODevice& device, int maxCalls)
+{
+    // Qt fills its buffer only from the event loop or a wait. On Windows one
+    // wait may only complete an arrival notification and return false with
+    // the bytes not yet taken in; the next call brings them. So keep asking
+    // until two calls in a row bring nothing.
+    int fruitless = 0;
+    for (int i = 0; i < maxCalls && fruitless < 2; ++i) {
+        const qint64 before = device.bytesAvailable();
+        const bool ready = device.waitForReadyRead(0);
+        fruitless = ready || device.bytesAvailable() > before ? 0 : fruitless + 1;
     }
-    return m_port.readAll();
+    return device.readAll();
 }
 
 void SerialPort::write(const QByteArray& data)

@@ -4,6 +4,10 @@
 
 #include <QSerialPort>
 
+// Everything the device has received so far, pulled in without the event
+// loop (at most maxCalls waits of no time each).
+QByteArray ReadEverything(QIODevice& device, int maxCalls);
+
 // The serial link over QSerialPort, used from the GUI thread without
 // returning to the event loop between steps (the exchanges sleep on it).
 class SerialPort final : public SerialLink {

@@ -2,6 +2,7 @@
 // while the window reads and while it monitors. Nothing may crash, the
 // window must keep answering, and a report in the garbage is found or
 // refused by the usual rules.
+#include "FrmControls.h"
 #include "LogMemo.h"
 #include "Pty.h"
 #include "SerialPort.h"
@@ -115,13 +116,13 @@ void TstDrills::floodDuringRead()
     rig.ports->names = {pty.path()};
     Tfrm& f = rig.make(std::make_unique<SerialPort>());
     StallMeter stalls;
-    f.Button2->click();
+    ui(f).Button2->click();
     Flood flood(pty, stream);
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button2->isEnabled() && !f.LazSerial->active(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !ui(f).LazSerial->active(), 10000);
     QCOMPARE(rig.dialogs->messages, messages);
     QCOMPARE(rig.dialogs->errors, errors);
-    QCOMPARE(f.sensibilidade->value(), sensitivity);
-    QCOMPARE(f.Button1->isEnabled(), sensitivity == 25);
+    QCOMPARE(ui(f).sensibilidade->value(), sensitivity);
+    QCOMPARE(ui(f).Button1->isEnabled(), sensitivity == 25);
     qInfo("worst stall of the event loop: %lld ms", stalls.worst());
     QVERIFY2(stalls.worst() < 1000, qPrintable(QString::number(stalls.worst())));
 }
@@ -133,9 +134,9 @@ void TstDrills::floodUnderMonitor()
     WindowRig rig;
     rig.ports->names = {pty.path()};
     Tfrm& f = rig.make(std::make_unique<SerialPort>());
-    f.MenuItem1->trigger();
+    ui(f).MenuItem1->trigger();
     f.show();
-    f.ToggleBox1->click();
+    ui(f).ToggleBox1->click();
     StallMeter stalls;
     const QByteArray stream = garbage(1 << 20, true);
     {
@@ -146,11 +147,11 @@ void TstDrills::floodUnderMonitor()
     qInfo("worst stall of the event loop: %lld ms", stalls.worst());
     QVERIFY2(stalls.worst() < 1000, qPrintable(QString::number(stalls.worst())));
     // Every byte shows as something (broken sequences as replacement marks).
-    QVERIFY2(f.Memo1->toPlainText().size() > stream.size() / 2,
-             qPrintable(QString::number(f.Memo1->toPlainText().size())));
-    QCOMPARE(f.Memo1->textCursor().position(), f.Memo1->document()->characterCount() - 1);
-    f.ToggleBox1->click();
-    QVERIFY(!f.LazSerial->active() && f.Button2->isEnabled());
+    QVERIFY2(ui(f).Memo1->toPlainText().size() > stream.size() / 2,
+             qPrintable(QString::number(ui(f).Memo1->toPlainText().size())));
+    QCOMPARE(ui(f).Memo1->textCursor().position(), ui(f).Memo1->document()->characterCount() - 1);
+    ui(f).ToggleBox1->click();
+    QVERIFY(!ui(f).LazSerial->active() && ui(f).Button2->isEnabled());
 }
 
 QTEST_MAIN(TstDrills)

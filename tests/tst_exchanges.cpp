@@ -3,6 +3,7 @@
 // time; CTest runs them one process each, side by side.
 #include "BoardProcess.h"
 #include "CpuTime.h"
+#include "FrmControls.h"
 #include "LogMemo.h"
 #include "Pty.h"
 #include "SerialPort.h"
@@ -41,8 +42,8 @@ struct Bench {
     }
     QStringList messages() const { return rig.dialogs->messages; }
     QStringList errors() const { return rig.dialogs->errors; }
-    QStringList logLines() const { return f->Memo1->toPlainText().split(u'\n'); }
-    bool idle() const { return f->Button2->isEnabled() && !f->LazSerial->active(); }
+    QStringList logLines() const { return ui(*f).Memo1->toPlainText().split(u'\n'); }
+    bool idle() const { return ui(*f).Button2->isEnabled() && !ui(*f).LazSerial->active(); }
 };
 
 // True when the lines hold want in this order (other lines may lie between).
@@ -84,28 +85,30 @@ void TstExchanges::readFillsWindow()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.CheckBox2->setChecked(true); // SHWMSG: the raw reply first
+    ui(f).CheckBox2->setChecked(true); // SHWMSG: the raw reply first
     QElapsedTimer clock;
     clock.start();
-    f.Button2->click();
-    QVERIFY(f.LazSerial->active());
-    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
-    QVERIFY(f.Label9->text().isEmpty());
+    ui(f).Button2->click();
+    QVERIFY(ui(f).LazSerial->active());
+    QVERIFY(!ui(f).Button1->isEnabled() && !ui(f).Button2->isEnabled()
+            && !ui(f).cmbSerial->isEnabled());
+    QVERIFY(ui(f).Label9->text().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QVERIFY2(clock.elapsed() >= 2400, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(b.messages().size(), 1);
     QVERIFY(b.messages().first().contains(QStringLiteral("§2515000501911")));
     QVERIFY(b.errors().isEmpty());
-    QCOMPARE(f.sensibilidade->value(), 25);
-    QCOMPARE(f.relaxamento->value(), 1500);
-    QCOMPARE(f.antiloop->value(), 50);
-    QVERIFY(f.CheckBox1->isChecked() && f.debug->isChecked() && f.RadioButton1->isChecked());
-    QCOMPARE(f.ComboBox1->currentIndex(), 9);
-    QVERIFY(f.chkbeacon->isChecked());
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XX"));
-    QCOMPARE(f.cmbIntervalo->currentIndex(), 3);
-    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+    QCOMPARE(ui(f).sensibilidade->value(), 25);
+    QCOMPARE(ui(f).relaxamento->value(), 1500);
+    QCOMPARE(ui(f).antiloop->value(), 50);
+    QVERIFY(ui(f).CheckBox1->isChecked() && ui(f).debug->isChecked()
+            && ui(f).RadioButton1->isChecked());
+    QCOMPARE(ui(f).ComboBox1->currentIndex(), 9);
+    QVERIFY(ui(f).chkbeacon->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
+    QCOMPARE(ui(f).cmbIntervalo->currentIndex(), 3);
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::readFromSilentBoard()
@@ -114,12 +117,12 @@ void TstExchanges::readFromSilentBoard()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.Button1->setEnabled(true); // as after an earlier good read
-    f.Button2->click();
+    ui(f).Button1->setEnabled(true); // as after an earlier good read
+    ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QCOMPARE(b.messages(), QStringList{kNoAnswer});
-    QVERIFY(!f.Button1->isEnabled());
-    QVERIFY(f.cmbSerial->isEnabled());
+    QVERIFY(!ui(f).Button1->isEnabled());
+    QVERIFY(ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::readWithBadField()
@@ -128,16 +131,16 @@ void TstExchanges::readWithBadField()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.relaxamento->setValue(700); // the user's edit
-    f.Button2->click();
+    ui(f).relaxamento->setValue(700); // the user's edit
+    ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QCOMPARE(b.errors(), QStringList{"\"Z5\" is an invalid integer."});
     QVERIFY(b.messages().isEmpty());
     // Nothing of the report was taken, so a write cannot send a mix.
     QCOMPARE(f.BuildSettingsText(), QByteArray("0507003000010"));
     QCOMPARE(f.BuildIdentifierText(), QByteArray("0      0"));
-    QVERIFY(!f.Button1->isEnabled());
-    QVERIFY(f.cmbSerial->isEnabled());
+    QVERIFY(!ui(f).Button1->isEnabled());
+    QVERIFY(ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::writeConversation()
@@ -146,28 +149,29 @@ void TstExchanges::writeConversation()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.MenuItem1->trigger();
-    f.sensibilidade->setValue(20);
-    f.relaxamento->setValue(800);
-    f.chkbeacon->setChecked(true);
-    f.edtcallsign->setText(QStringLiteral("py2xx"));
-    f.cmbIntervalo->setCurrentIndex(2);
-    f.Button1->setEnabled(true);
+    ui(f).MenuItem1->trigger();
+    ui(f).sensibilidade->setValue(20);
+    ui(f).relaxamento->setValue(800);
+    ui(f).chkbeacon->setChecked(true);
+    ui(f).edtcallsign->setText(QStringLiteral("py2xx"));
+    ui(f).cmbIntervalo->setCurrentIndex(2);
+    ui(f).Button1->setEnabled(true);
 
     QElapsedTimer clock;
     clock.start();
-    f.Button1->click();
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XX"));
-    QCOMPARE(f.dadosconf->text(), QStringLiteral("2008003000010"));
-    QCOMPARE(f.dadosconfLabel->text(), QStringLiteral("Dados de Config: (13)"));
+    ui(f).Button1->click();
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
+    QCOMPARE(ui(f).dadosconf->text(), QStringLiteral("2008003000010"));
+    QCOMPARE(ui(f).dadosconfLabel->text(), QStringLiteral("Dados de Config: (13)"));
     QCOMPARE(ConfigText, QByteArray("2008003000010"));
-    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+    QVERIFY(!ui(f).Button1->isEnabled() && !ui(f).Button2->isEnabled()
+            && !ui(f).cmbSerial->isEnabled());
 
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 12000);
     const qint64 took = clock.elapsed();
     qInfo("write from click to idle: %lld ms", took);
     QCOMPARE(b.messages(), QStringList{kSuccess});
-    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
     // 0.1 + 3.0 + 0.1 + 1.0 + 2.0 + 1.0 + 0.1 s, with room for a busy machine.
     QVERIFY2(took >= 7200 && took < 9000, qPrintable(QString::number(took)));
 
@@ -197,8 +201,8 @@ void TstExchanges::writeConversation()
     QVERIFY(lines.contains(QStringLiteral("§0512003000010")));
 
     // The board keeps what it was sent: the next read brings it back.
-    f.sensibilidade->setValue(5);
-    f.Button2->click();
+    ui(f).sensibilidade->setValue(5);
+    ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QCOMPARE(f.BuildSettingsText(), QByteArray("2008003000010"));
     QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX2"));
@@ -210,11 +214,11 @@ void TstExchanges::writeRefused()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.CheckBox2->setChecked(true);
-    f.Button1->setEnabled(true);
+    ui(f).CheckBox2->setChecked(true);
+    ui(f).Button1->setEnabled(true);
     QElapsedTimer clock;
     clock.start();
-    f.Button1->click();
+    ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
     QVERIFY2(clock.elapsed() >= 6100 && clock.elapsed() < 8000,
              qPrintable(QString::number(clock.elapsed())));
@@ -224,7 +228,7 @@ void TstExchanges::writeRefused()
     QCOMPARE(b.messages().at(1), kFailure);
     QCOMPARE(board.hostSent().size(), 2); // no identifier
     QVERIFY(!b.logLines().contains(QStringLiteral("Conf CW...")));
-    QVERIFY(f.Button1->isEnabled() && f.cmbSerial->isEnabled());
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::writePulsesOnDtrAndRts()
@@ -237,8 +241,8 @@ void TstExchanges::writePulsesOnDtrAndRts()
         rig.line = std::make_shared<FakeLine>(options);
         rig.ports->names = {QStringLiteral("FAKE0")};
         Tfrm& f = rig.make();
-        f.Button1->setEnabled(true);
-        f.Button1->click();
+        ui(f).Button1->setEnabled(true);
+        ui(f).Button1->click();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.line->active, 10000);
 
         QStringList lines;
@@ -275,62 +279,64 @@ void TstExchanges::monitorShowsDataAsItArrives()
     QVERIFY(pty.ok());
     Bench b(pty.path());
     Tfrm& f = *b.f;
-    f.MenuItem1->trigger();
-    f.Memo1->addLine(QStringLiteral("old line"));
-    f.ToggleBox1->click();
-    QVERIFY(f.ToggleBox1->isChecked() && f.LazSerial->active());
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
-    QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
+    ui(f).MenuItem1->trigger();
+    ui(f).Memo1->addLine(QStringLiteral("old line"));
+    ui(f).ToggleBox1->click();
+    QVERIFY(ui(f).ToggleBox1->isChecked() && ui(f).LazSerial->active());
+    QVERIFY(ui(f).Memo1->toPlainText().isEmpty());
+    QVERIFY(!ui(f).Button1->isEnabled() && !ui(f).Button2->isEnabled()
+            && !ui(f).cmbSerial->isEnabled());
 
     QList<qint64> delays;
     const QList<QByteArray> pieces{"VOX\r", "\nline two\n", "\xC2",
                                    QByteArray("\xA7") + "0512\rend"};
     for (const QByteArray& piece : pieces) {
-        const int before = f.Memo1->toPlainText().size();
+        const int before = ui(f).Memo1->toPlainText().size();
         QElapsedTimer clock;
         clock.start();
         pty.write(piece);
         if (piece == "\xC2") {
             // Half a character shows nothing until its other half comes.
             QTest::qWait(120);
-            QCOMPARE(f.Memo1->toPlainText().size(), before);
+            QCOMPARE(ui(f).Memo1->toPlainText().size(), before);
             continue;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(f.Memo1->toPlainText().size() > before, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Memo1->toPlainText().size() > before, 500);
         delays.append(clock.elapsed());
     }
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("VOX\nline two\n§0512\nend"));
+    QCOMPARE(ui(f).Memo1->toPlainText(), QStringLiteral("VOX\nline two\n§0512\nend"));
     // A 50 ms poll; the slack is for a loaded machine.
     for (const qint64 d : delays)
         QVERIFY2(d <= 150, qPrintable(QString::number(d)));
     // A log line after raw data without a line end starts a line of its own.
-    f.Memo1->addLine(QStringLiteral("POrta com aberta"));
-    QVERIFY(f.Memo1->toPlainText().endsWith(QStringLiteral("end\nPOrta com aberta\n")));
-    QCOMPARE(f.Memo1->textCursor().position(), f.Memo1->document()->characterCount() - 1);
+    ui(f).Memo1->addLine(QStringLiteral("POrta com aberta"));
+    QVERIFY(ui(f).Memo1->toPlainText().endsWith(QStringLiteral("end\nPOrta com aberta\n")));
+    QCOMPARE(ui(f).Memo1->textCursor().position(), ui(f).Memo1->document()->characterCount() - 1);
 
-    f.ToggleBox1->click();
-    QVERIFY(!f.LazSerial->active());
-    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+    ui(f).ToggleBox1->click();
+    QVERIFY(!ui(f).LazSerial->active());
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).Button2->isEnabled()
+            && ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::monitorAndRead()
 {
-    BoardProcess board;
+    // The monitor watches: the read still gets the report it shows.
+    BoardProcess board({"--settings", "2515000501911"});
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.Button2->click();
-    f.ToggleBox1->click(); // the opening does nothing: the read holds the port
-    QVERIFY(f.LazSerial->active());
-    QTest::qWait(3000);
-    QVERIFY(!f.lerdados->isActive());
-    // The monitor took the report, and keeps the port.
-    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
-    QCOMPARE(b.messages(), QStringList{kNoAnswer});
-    QVERIFY(f.LazSerial->active());
-    QVERIFY(!f.Button2->isEnabled() && !f.cmbSerial->isEnabled());
-    f.ToggleBox1->click();
-    QVERIFY(b.idle() && f.Button1->isEnabled());
+    ui(f).Button2->click();
+    ui(f).ToggleBox1->click(); // the opening does nothing: the read holds the port
+    QVERIFY(ui(f).LazSerial->active());
+    QTRY_COMPARE_WITH_TIMEOUT(ui(f).sensibilidade->value(), 25, 4000);
+    QVERIFY(ui(f).Memo1->toPlainText().contains(QStringLiteral("§2515000501911")));
+    QVERIFY(b.messages().isEmpty());
+    // The read is over; the port stays with the monitor.
+    QVERIFY(ui(f).LazSerial->active());
+    QVERIFY(!ui(f).Button2->isEnabled() && !ui(f).cmbSerial->isEnabled());
+    ui(f).ToggleBox1->click();
+    QVERIFY(b.idle() && ui(f).Button1->isEnabled());
 }
 
 void TstExchanges::monitorAndWrite()
@@ -339,33 +345,32 @@ void TstExchanges::monitorAndWrite()
     QVERIFY(board.ok());
     Bench b(board.path());
     Tfrm& f = *b.f;
-    f.Button1->setEnabled(true);
-    f.Button1->click();
-    f.ToggleBox1->click();
-    QVERIFY(f.monitorserial->isActive());
-    // The monitor takes the acknowledgement, so the write fails and closes
-    // the port; the monitor lets go of the toggle on its next tick.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.LazSerial->active(), 10000);
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.ToggleBox1->isChecked(), 500);
-    QVERIFY2(clock.elapsed() <= 150, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(b.messages(), QStringList{kFailure});
-    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
-    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("CONFOK")));
+    ui(f).Button1->setEnabled(true);
+    ui(f).Button1->click();
+    ui(f).ToggleBox1->click();
+    // The write gets the acknowledgement the monitor shows, succeeds, and
+    // closes the port at its end; the toggle comes up with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(f).LazSerial->active(), 10000);
+    QVERIFY(!ui(f).ToggleBox1->isChecked());
+    QCOMPARE(b.messages(), QStringList{kSuccess});
+    QCOMPARE(board.hostSent().size(), 3);
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).Button2->isEnabled()
+            && ui(f).cmbSerial->isEnabled());
+    QVERIFY(ui(f).Memo1->toPlainText().contains(QStringLiteral("CONFOK")));
 }
 
 void TstExchanges::monitorOpenFailure()
 {
     Bench b(QStringLiteral("/dev/quelmaro-missing"));
     Tfrm& f = *b.f;
-    f.ToggleBox1->click();
+    ui(f).ToggleBox1->click();
     QCOMPARE(b.errors(), QStringList{"Could not open device /dev/quelmaro-missing."});
-    QVERIFY(f.ToggleBox1->isChecked());
-    QVERIFY(!f.monitorserial->isActive());
-    QVERIFY(f.Button2->isEnabled() && !f.Button1->isEnabled());
-    f.ToggleBox1->click();
-    QVERIFY(f.Button1->isEnabled() && f.Button2->isEnabled() && f.cmbSerial->isEnabled());
+    QVERIFY(ui(f).ToggleBox1->isChecked());
+    QVERIFY(!ui(f).LazSerial->active());
+    QVERIFY(ui(f).Button2->isEnabled() && !ui(f).Button1->isEnabled());
+    ui(f).ToggleBox1->click();
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).Button2->isEnabled()
+            && ui(f).cmbSerial->isEnabled());
 }
 
 void TstExchanges::failedOpeningKeepsProgramAndEdits()
@@ -380,19 +385,19 @@ void TstExchanges::failedOpeningKeepsProgramAndEdits()
         for (const bool write : {false, true}) {
             Bench b(port);
             Tfrm& f = *b.f;
-            f.sensibilidade->setValue(17);
-            f.Button1->setEnabled(write);
-            (write ? f.Button1 : f.Button2)->click();
+            ui(f).sensibilidade->setValue(17);
+            ui(f).Button1->setEnabled(write);
+            (write ? ui(f).Button1 : ui(f).Button2)->click();
             const QString what = port + (write ? " write" : " read");
             QVERIFY2(b.messages() == QStringList{kOpenFailed}, qPrintable(what));
             QVERIFY2(b.logLines().first().startsWith("Could not open device " + port + ": "),
                      qPrintable(b.logLines().first()));
-            QVERIFY(!f.LazSerial->active());
-            QCOMPARE(f.Button1->isEnabled(), write);
-            QVERIFY(f.Button2->isEnabled() && f.cmbSerial->isEnabled());
-            QCOMPARE(f.sensibilidade->value(), 17);
+            QVERIFY(!ui(f).LazSerial->active());
+            QCOMPARE(ui(f).Button1->isEnabled(), write);
+            QVERIFY(ui(f).Button2->isEnabled() && ui(f).cmbSerial->isEnabled());
+            QCOMPARE(ui(f).sensibilidade->value(), 17);
             QTest::qWait(200); // the program goes on: timers still run
-            QVERIFY(f.Timer3->isActive() && f.atualizaportas->isActive());
+            QVERIFY(ui(f).Timer3->isActive() && ui(f).atualizaportas->isActive());
         }
     }
     holder.closeWriteChannel();
@@ -415,12 +420,12 @@ void TstExchanges::boardHangsUpDuringRead()
     BoardProcess board({"--hangup-after", "300"}); // before its report
     QVERIFY(board.ok());
     Bench b(board.path());
-    b.f->sensibilidade->setValue(17);
-    b.f->Button2->click();
+    ui(*b.f).sensibilidade->setValue(17);
+    ui(*b.f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QCOMPARE(b.messages(), QStringList{kNoAnswer});
-    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
-    QCOMPARE(b.f->sensibilidade->value(), 17);
+    QCOMPARE(ui(*b.f).Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    QCOMPARE(ui(*b.f).sensibilidade->value(), 17);
     expectCalm();
 }
 
@@ -442,16 +447,16 @@ void TstExchanges::boardHangsUpDuringWrite()
     BoardProcess board({"--hangup-after", after});
     QVERIFY(board.ok());
     Bench b(board.path());
-    b.f->sensibilidade->setValue(17);
-    b.f->Button1->setEnabled(true);
-    b.f->Button1->click();
+    ui(*b.f).sensibilidade->setValue(17);
+    ui(*b.f).Button1->setEnabled(true);
+    ui(*b.f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
     // Never a success the board did not see whole.
     QCOMPARE(b.messages(), QStringList{kFailure});
     QCOMPARE(board.hostSent().size(), boardLines);
-    QVERIFY(b.f->Button1->isEnabled());
-    QCOMPARE(b.f->sensibilidade->value(), 17);
-    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    QVERIFY(ui(*b.f).Button1->isEnabled());
+    QCOMPARE(ui(*b.f).sensibilidade->value(), 17);
+    QCOMPARE(ui(*b.f).Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
     expectCalm();
 }
 
@@ -460,14 +465,14 @@ void TstExchanges::boardHangsUpUnderMonitor()
     BoardProcess board({"--hangup-after", "1200"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    b.f->ToggleBox1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(b.f->Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")),
-                             3000);
+    ui(*b.f).ToggleBox1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ui(*b.f).Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
     // What came before the loss is shown.
-    QVERIFY(b.f->Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
+    QVERIFY(ui(*b.f).Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
     expectCalm();
-    QCOMPARE(b.f->Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
-    b.f->ToggleBox1->click();
+    QCOMPARE(ui(*b.f).Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
+    ui(*b.f).ToggleBox1->click();
     QVERIFY(b.idle());
 }
 

@@ -1,5 +1,6 @@
 // The port selector following the machine's ports, and the port names.
 #include "DevicePath.h"
+#include "FrmControls.h"
 #include "PortList.h"
 #include "WindowRig.h"
 
@@ -82,10 +83,10 @@ void TstPorts::startUp()
     rig.ports->names = ports;
     Tfrm& f = rig.make();
     QStringList items;
-    for (int i = 0; i < f.cmbSerial->count(); ++i)
-        items.append(f.cmbSerial->itemText(i));
+    for (int i = 0; i < ui(f).cmbSerial->count(); ++i)
+        items.append(ui(f).cmbSerial->itemText(i));
     QCOMPARE(items, ports);
-    QCOMPARE(f.cmbSerial->currentText(), selected);
+    QCOMPARE(ui(f).cmbSerial->currentText(), selected);
     QCOMPARE(LastPortList, PortListText(ports));
 }
 
@@ -94,30 +95,30 @@ void TstPorts::newAdapterRefillsAndClearsSelection()
     WindowRig rig;
     rig.ports->names = {"COM3"};
     Tfrm& f = rig.make();
-    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
     rig.ports->names = {"COM3", "COM5"};
     // Selected before the tick, so the refill leaves nothing selected.
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->count(), 2);
-    QCOMPARE(f.cmbSerial->currentIndex(), -1);
+    QCOMPARE(ui(f).cmbSerial->count(), 2);
+    QCOMPARE(ui(f).cmbSerial->currentIndex(), -1);
     QCOMPARE(LastPortList, QStringLiteral("COM3,COM5"));
     // And through the real timer, within its 100 ms.
     rig.ports->names = {"COM5"};
-    QTRY_COMPARE_WITH_TIMEOUT(f.cmbSerial->count(), 1, 300);
+    QTRY_COMPARE_WITH_TIMEOUT(ui(f).cmbSerial->count(), 1, 300);
 }
 
 void TstPorts::changeWithNothingSelectedSelectsFirst()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
-    QCOMPARE(f.cmbSerial->count(), 0);
+    QCOMPARE(ui(f).cmbSerial->count(), 0);
     rig.ports->names = {"ttyUSB0", "ttyUSB1"};
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("ttyUSB0"));
     // Unplugging everything empties the selector.
     rig.ports->names = {};
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->count(), 0);
+    QCOMPARE(ui(f).cmbSerial->count(), 0);
 }
 
 void TstPorts::userChoiceSurvivesQuietTicks()
@@ -125,10 +126,10 @@ void TstPorts::userChoiceSurvivesQuietTicks()
     WindowRig rig;
     rig.ports->names = {"COM3", "COM4"};
     Tfrm& f = rig.make();
-    f.cmbSerial->setCurrentIndex(1);
+    ui(f).cmbSerial->setCurrentIndex(1);
     for (int i = 0; i < 5; ++i)
         f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM4"));
 }
 
 void TstPorts::noRefreshWhilePortOpen()
@@ -136,16 +137,16 @@ void TstPorts::noRefreshWhilePortOpen()
     WindowRig rig;
     rig.ports->names = {"FAKE0"};
     Tfrm& f = rig.make();
-    f.LazSerial->setDevice(QStringLiteral("FAKE0"));
-    f.LazSerial->open();
+    ui(f).LazSerial->setDevice(QStringLiteral("FAKE0"));
+    ui(f).LazSerial->open();
     rig.ports->names = {"FAKE0", "COM9"};
     const int queries = rig.ports->queries;
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->count(), 1);
+    QCOMPARE(ui(f).cmbSerial->count(), 1);
     QCOMPARE(rig.ports->queries, queries); // not even asked while the port is in use
-    f.LazSerial->close();
+    ui(f).LazSerial->close();
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->count(), 2);
+    QCOMPARE(ui(f).cmbSerial->count(), 2);
 }
 
 void TstPorts::oddNamesStayOpenable()
@@ -153,11 +154,12 @@ void TstPorts::oddNamesStayOpenable()
     WindowRig rig;
     rig.ports->names = {"My Port, 2", "COM1"};
     Tfrm& f = rig.make();
-    QCOMPARE(f.cmbSerial->itemText(0), QStringLiteral("My Port, 2"));
-    QCOMPARE(f.cmbSerial->count(), 2);
+    QCOMPARE(ui(f).cmbSerial->itemText(0), QStringLiteral("My Port, 2"));
+    QCOMPARE(ui(f).cmbSerial->count(), 2);
     QCOMPARE(LastPortList, QStringLiteral("\"My Port, 2\",COM1"));
     f.atualizaportasTimer();
-    QCOMPARE(f.cmbSerial->currentText(), QStringLiteral("My Port, 2")); // unchanged list: no refill
+    QCOMPARE(ui(f).cmbSerial->currentText(),
+             QStringLiteral("My Port, 2")); // unchanged list: no refill
 }
 
 void TstPorts::extraPortsComeFirstWhileTheyExist()

@@ -118,7 +118,7 @@ void TstSerial::openFailures()
     } catch (const SerialOpenError& e) {
         QCOMPARE(e.message(), "Could not open device " + pty.path());
         QVERIFY2(e.reason.contains(QStringLiteral("lock")), qPrintable(e.reason));
-        QVERIFY(!e.accessDenied);
+        QVERIFY(e.cause != SerialOpenError::Cause::AccessDenied);
     }
     QVERIFY(!port.active());
     holder.closeWriteChannel();

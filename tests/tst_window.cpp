@@ -1,5 +1,6 @@
 // The window: initial state, the rules between controls, and the settings
 // going from controls to texts and from a report to controls.
+#include "FrmControls.h"
 #include "LogMemo.h"
 #include "WindowRig.h"
 
@@ -75,58 +76,58 @@ void TstWindow::initialState()
     QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(f.minimumSize(), f.maximumSize());
 
-    QCOMPARE(f.Label2->text(), QStringLiteral("Quelmaro"));
-    QCOMPARE(f.Label1->text(), QStringLiteral("Serial:"));
-    QCOMPARE(f.Label9->text(), QStringLiteral("........."));
-    QCOMPARE(f.Button2->text(), QStringLiteral("1.Ler"));
-    QCOMPARE(f.Button1->text(), QStringLiteral("2.Gravar"));
-    QVERIFY(f.Button2->isEnabled());
-    QVERIFY(!f.Button1->isEnabled());
-    QCOMPARE(f.Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
-    QCOMPARE(f.Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1200ms )");
-    QCOMPARE(f.Label5->text(), "Anti-Loop:" + blanks(21) + "( 300ms )");
-    QCOMPARE((QList<int>{f.sensibilidade->minimum(), f.sensibilidade->maximum(),
-                         f.sensibilidade->value()}),
+    QCOMPARE(ui(f).Label2->text(), QStringLiteral("Quelmaro"));
+    QCOMPARE(ui(f).Label1->text(), QStringLiteral("Serial:"));
+    QCOMPARE(ui(f).Label9->text(), QStringLiteral("........."));
+    QCOMPARE(ui(f).Button2->text(), QStringLiteral("1.Ler"));
+    QCOMPARE(ui(f).Button1->text(), QStringLiteral("2.Gravar"));
+    QVERIFY(ui(f).Button2->isEnabled());
+    QVERIFY(!ui(f).Button1->isEnabled());
+    QCOMPARE(ui(f).Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
+    QCOMPARE(ui(f).Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1200ms )");
+    QCOMPARE(ui(f).Label5->text(), "Anti-Loop:" + blanks(21) + "( 300ms )");
+    QCOMPARE((QList<int>{ui(f).sensibilidade->minimum(), ui(f).sensibilidade->maximum(),
+                         ui(f).sensibilidade->value()}),
              (QList<int>{5, 25, 5}));
-    QCOMPARE((QList<int>{f.relaxamento->minimum(), f.relaxamento->maximum(), f.relaxamento->value(),
-                         f.relaxamento->tickInterval()}),
+    QCOMPARE((QList<int>{ui(f).relaxamento->minimum(), ui(f).relaxamento->maximum(),
+                         ui(f).relaxamento->value(), ui(f).relaxamento->tickInterval()}),
              (QList<int>{100, 2000, 1200, 100}));
-    QCOMPARE((QList<int>{f.antiloop->minimum(), f.antiloop->maximum(), f.antiloop->value(),
-                         f.antiloop->tickInterval()}),
+    QCOMPARE((QList<int>{ui(f).antiloop->minimum(), ui(f).antiloop->maximum(),
+                         ui(f).antiloop->value(), ui(f).antiloop->tickInterval()}),
              (QList<int>{0, 500, 300, 50}));
-    QCOMPARE(f.CheckBox1->text(), QStringLiteral("Roger Bip"));
-    QVERIFY(!f.CheckBox1->isChecked());
-    QCOMPARE(f.ComboBox1->count(), 10);
-    QCOMPARE(f.ComboBox1->itemText(9), QStringLiteral("Bip 10"));
-    QCOMPARE(f.ComboBox1->currentIndex(), 0);
-    QVERIFY(!f.ComboBox1->isEnabled());
-    QCOMPARE(f.Label7->text(), QStringLiteral("Identificador CW:"));
-    QVERIFY(f.chkbeacon->text().isEmpty());
-    QVERIFY(f.edtcallsign->text().isEmpty());
-    QCOMPARE(f.edtcallsign->maxLength(), 6);
-    QCOMPARE(f.cmbIntervalo->count(), 5);
-    QCOMPARE(f.cmbIntervalo->itemText(3), QStringLiteral("60M"));
-    QCOMPARE(f.Label10->text(), QStringLiteral("V1.3"));
-    QCOMPARE(f.Label6->text(), QStringLiteral(QUELMARO_TEST_MAKER_URL).toUpper());
-    QVERIFY(f.RadioButton1->isChecked() && !f.RadioButton2->isChecked());
-    QVERIFY(f.RadioButton1->isHidden() && f.RadioButton2->isHidden());
-    QVERIFY(f.GroupBox1->isHidden());
-    QCOMPARE(f.GroupBox1->title(), QStringLiteral(" Troubleshooting "));
-    QCOMPARE(f.dadosconfLabel->text(), QStringLiteral("Dados de Config: (0)"));
-    QCOMPARE(f.ToggleBox1->text(), QStringLiteral("Monitor Serial"));
-    QVERIFY(f.ToggleBox1->isCheckable() && !f.ToggleBox1->isChecked());
-    QVERIFY(f.Memo1->isReadOnly() && f.Memo1->toPlainText().isEmpty());
-    QCOMPARE(f.debug->text(), QStringLiteral("DEBUG"));
-    QCOMPARE(f.CheckBox2->text(), QStringLiteral("SHWMSG"));
-    QCOMPARE(f.MenuItem1->text(), QStringLiteral("Troubleshooting"));
+    QCOMPARE(ui(f).CheckBox1->text(), QStringLiteral("Roger Bip"));
+    QVERIFY(!ui(f).CheckBox1->isChecked());
+    QCOMPARE(ui(f).ComboBox1->count(), 10);
+    QCOMPARE(ui(f).ComboBox1->itemText(9), QStringLiteral("Bip 10"));
+    QCOMPARE(ui(f).ComboBox1->currentIndex(), 0);
+    QVERIFY(!ui(f).ComboBox1->isEnabled());
+    QCOMPARE(ui(f).Label7->text(), QStringLiteral("Identificador CW:"));
+    QVERIFY(ui(f).chkbeacon->text().isEmpty());
+    QVERIFY(ui(f).edtcallsign->text().isEmpty());
+    QCOMPARE(ui(f).edtcallsign->maxLength(), 6);
+    QCOMPARE(ui(f).cmbIntervalo->count(), 5);
+    QCOMPARE(ui(f).cmbIntervalo->itemText(3), QStringLiteral("60M"));
+    QCOMPARE(ui(f).Label10->text(), QStringLiteral("V1.3"));
+    QCOMPARE(ui(f).Label6->text(), QStringLiteral(QUELMARO_TEST_MAKER_URL).toUpper());
+    QVERIFY(ui(f).RadioButton1->isChecked() && !ui(f).RadioButton2->isChecked());
+    QVERIFY(ui(f).RadioButton1->isHidden() && ui(f).RadioButton2->isHidden());
+    QVERIFY(ui(f).GroupBox1->isHidden());
+    QCOMPARE(ui(f).GroupBox1->title(), QStringLiteral(" Troubleshooting "));
+    QCOMPARE(ui(f).dadosconfLabel->text(), QStringLiteral("Dados de Config: (0)"));
+    QCOMPARE(ui(f).ToggleBox1->text(), QStringLiteral("Monitor Serial"));
+    QVERIFY(ui(f).ToggleBox1->isCheckable() && !ui(f).ToggleBox1->isChecked());
+    QVERIFY(ui(f).Memo1->isReadOnly() && ui(f).Memo1->toPlainText().isEmpty());
+    QCOMPARE(ui(f).debug->text(), QStringLiteral("DEBUG"));
+    QCOMPARE(ui(f).CheckBox2->text(), QStringLiteral("SHWMSG"));
+    QCOMPARE(ui(f).MenuItem1->text(), QStringLiteral("Troubleshooting"));
 
     // Tab order as designed: selector, read, write, bars, beep, identifier.
-    QCOMPARE(nextTabStop(f.cmbSerial), f.Button2);
-    QCOMPARE(nextTabStop(f.Button2), f.Button1);
-    QCOMPARE(nextTabStop(f.Button1), f.sensibilidade);
-    QCOMPARE(nextTabStop(f.ComboBox1), f.dadosconf);
-    QCOMPARE(nextTabStop(f.CheckBox2), f.chkbeacon);
-    QCOMPARE(nextTabStop(f.edtcallsign), f.cmbIntervalo);
+    QCOMPARE(nextTabStop(ui(f).cmbSerial), ui(f).Button2);
+    QCOMPARE(nextTabStop(ui(f).Button2), ui(f).Button1);
+    QCOMPARE(nextTabStop(ui(f).Button1), ui(f).sensibilidade);
+    QCOMPARE(nextTabStop(ui(f).ComboBox1), ui(f).dadosconf);
+    QCOMPARE(nextTabStop(ui(f).CheckBox2), ui(f).chkbeacon);
+    QCOMPARE(nextTabStop(ui(f).edtcallsign), ui(f).cmbIntervalo);
 }
 
 void TstWindow::timers()
@@ -138,10 +139,8 @@ void TstWindow::timers()
         int interval;
         bool running;
     };
-    const QList<Expected> expected{
-        {f.Timer3, 100, true},       {f.atualizaportas, 100, true},       {f.lerdados, 2500, false},
-        {f.Timer1, 3000, false},     {f.gravarConfigSerial, 1000, false}, {f.Timer2, 2000, false},
-        {f.monitorserial, 50, false}};
+    // The exchanges' steps are the engine's; the window keeps its two rules.
+    const QList<Expected> expected{{ui(f).Timer3, 100, true}, {ui(f).atualizaportas, 100, true}};
     for (const Expected& e : expected) {
         QCOMPARE(e.timer->interval(), e.interval);
         QCOMPARE(e.timer->isActive(), e.running);
@@ -170,9 +169,9 @@ void TstWindow::valueCaptions()
     WindowRig rig;
     Tfrm& f = rig.make();
     const QMap<QString, std::pair<QSlider*, QLabel*>> bars{
-        {"sensibilidade", {f.sensibilidade, f.Label3}},
-        {"relaxamento", {f.relaxamento, f.Label4}},
-        {"antiloop", {f.antiloop, f.Label5}}};
+        {"sensibilidade", {ui(f).sensibilidade, ui(f).Label3}},
+        {"relaxamento", {ui(f).relaxamento, ui(f).Label4}},
+        {"antiloop", {ui(f).antiloop, ui(f).Label5}}};
     auto [slider, label] = bars.value(bar);
     slider->setValue(position);
     QCOMPARE(label->text(), caption);
@@ -187,18 +186,18 @@ void TstWindow::enableRulesFollowCheckBoxes()
     WindowRig rig;
     Tfrm& f = rig.make();
     f.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled() && !f.cmbIntervalo->isEnabled(),
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(f).edtcallsign->isEnabled() && !ui(f).cmbIntervalo->isEnabled(),
                              kRuleTimeout);
-    QVERIFY(!f.ComboBox1->isEnabled());
+    QVERIFY(!ui(f).ComboBox1->isEnabled());
 
-    f.CheckBox1->setChecked(true);
-    f.chkbeacon->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(f.ComboBox1->isEnabled(), kRuleTimeout);
-    QVERIFY(f.edtcallsign->isEnabled() && f.cmbIntervalo->isEnabled());
+    ui(f).CheckBox1->setChecked(true);
+    ui(f).chkbeacon->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).ComboBox1->isEnabled(), kRuleTimeout);
+    QVERIFY(ui(f).edtcallsign->isEnabled() && ui(f).cmbIntervalo->isEnabled());
 
-    f.chkbeacon->setChecked(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.edtcallsign->isEnabled(), kRuleTimeout);
-    QVERIFY(f.ComboBox1->isEnabled() && !f.cmbIntervalo->isEnabled());
+    ui(f).chkbeacon->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(f).edtcallsign->isEnabled(), kRuleTimeout);
+    QVERIFY(ui(f).ComboBox1->isEnabled() && !ui(f).cmbIntervalo->isEnabled());
 }
 
 void TstWindow::callSignIsUpperCasedWithCaretAtEnd()
@@ -206,17 +205,17 @@ void TstWindow::callSignIsUpperCasedWithCaretAtEnd()
     WindowRig rig;
     Tfrm& f = rig.make();
     f.show();
-    f.chkbeacon->setChecked(true);
-    QTRY_VERIFY(f.edtcallsign->isEnabled());
-    f.edtcallsign->setFocus();
-    QTest::keyClicks(f.edtcallsign, "py2xx");
-    f.edtcallsign->setCursorPosition(1);
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("PY2XX"), kRuleTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->cursorPosition(), 5, kRuleTimeout);
+    ui(f).chkbeacon->setChecked(true);
+    QTRY_VERIFY(ui(f).edtcallsign->isEnabled());
+    ui(f).edtcallsign->setFocus();
+    QTest::keyClicks(ui(f).edtcallsign, "py2xx");
+    ui(f).edtcallsign->setCursorPosition(1);
+    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"), kRuleTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->cursorPosition(), 5, kRuleTimeout);
 
     // Only a to z: text set by code keeps anything else as it is.
-    f.edtcallsign->setText(QStringLiteral("ä-b"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.edtcallsign->text(), QStringLiteral("ä-B"), kRuleTimeout);
+    ui(f).edtcallsign->setText(QStringLiteral("ä-b"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->text(), QStringLiteral("ä-B"), kRuleTimeout);
 }
 
 void TstWindow::callSignAcceptsPrintableAsciiOnly()
@@ -224,11 +223,11 @@ void TstWindow::callSignAcceptsPrintableAsciiOnly()
     WindowRig rig;
     Tfrm& f = rig.make();
     f.show();
-    f.chkbeacon->setChecked(true);
-    QTRY_VERIFY(f.edtcallsign->isEnabled());
-    f.edtcallsign->setFocus();
-    type(f.edtcallsign, QStringLiteral("PYç2\x01XXAB"));
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XXA"));
+    ui(f).chkbeacon->setChecked(true);
+    QTRY_VERIFY(ui(f).edtcallsign->isEnabled());
+    ui(f).edtcallsign->setFocus();
+    type(ui(f).edtcallsign, QStringLiteral("PYç2\x01XXAB"));
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XXA"));
     QCOMPARE(f.BuildIdentifierText().size(), 8);
 }
 
@@ -239,13 +238,13 @@ void TstWindow::panelRevealWidensWindow()
     f.show();
     const int narrow = f.width();
     const int height = f.height();
-    f.MenuItem1->trigger();
-    QVERIFY(f.GroupBox1->isVisible());
+    ui(f).MenuItem1->trigger();
+    QVERIFY(ui(f).GroupBox1->isVisible());
     QVERIFY2(f.width() > narrow * 16 / 10, qPrintable(QString::number(f.width())));
     QVERIFY(f.height() >= height);
-    QVERIFY(f.GroupBox1->geometry().right() < f.width());
+    QVERIFY(ui(f).GroupBox1->geometry().right() < f.width());
     const QSize wide = f.size();
-    f.MenuItem1->trigger();
+    ui(f).MenuItem1->trigger();
     QCOMPARE(f.size(), wide);
     // Lines logged while the panel was hidden are there when it shows.
     QVERIFY(f.minimumSize() == f.maximumSize());
@@ -258,20 +257,20 @@ void TstWindow::textsFromControls()
     QCOMPARE(f.BuildSettingsText(), QByteArray("0512003000010"));
     QCOMPARE(f.BuildIdentifierText(), QByteArray("0      0"));
 
-    f.sensibilidade->setValue(25);
-    f.relaxamento->setValue(100);
-    f.antiloop->setValue(50);
-    f.CheckBox1->setChecked(true);
-    f.ComboBox1->setCurrentIndex(9);
-    f.RadioButton2->setChecked(true);
-    f.debug->setChecked(true);
-    f.chkbeacon->setChecked(true);
-    f.edtcallsign->setText(QStringLiteral("PY2XX"));
-    f.cmbIntervalo->setCurrentIndex(2);
+    ui(f).sensibilidade->setValue(25);
+    ui(f).relaxamento->setValue(100);
+    ui(f).antiloop->setValue(50);
+    ui(f).CheckBox1->setChecked(true);
+    ui(f).ComboBox1->setCurrentIndex(9);
+    ui(f).RadioButton2->setChecked(true);
+    ui(f).debug->setChecked(true);
+    ui(f).chkbeacon->setChecked(true);
+    ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+    ui(f).cmbIntervalo->setCurrentIndex(2);
     QCOMPARE(f.BuildSettingsText(), QByteArray("2501000501901"));
     QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX2"));
 
-    f.antiloop->setValue(0);
+    ui(f).antiloop->setValue(0);
     QCOMPARE(f.BuildSettingsText().mid(6, 3), QByteArray("000"));
 }
 
@@ -280,18 +279,18 @@ void TstWindow::applyFullReport()
     WindowRig rig;
     Tfrm& f = rig.make();
     f.ApplyDeviceReport(kFullReport);
-    QCOMPARE(f.sensibilidade->value(), 25);
-    QCOMPARE(f.relaxamento->value(), 1500);
-    QCOMPARE(f.antiloop->value(), 50);
-    QVERIFY(f.CheckBox1->isChecked());
-    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Bip 10"));
-    QVERIFY(f.RadioButton1->isChecked());
-    QVERIFY(f.debug->isChecked());
-    QVERIFY(f.chkbeacon->isChecked());
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PY2XX"));
-    QCOMPARE(f.cmbIntervalo->currentText(), QStringLiteral("60M"));
+    QCOMPARE(ui(f).sensibilidade->value(), 25);
+    QCOMPARE(ui(f).relaxamento->value(), 1500);
+    QCOMPARE(ui(f).antiloop->value(), 50);
+    QVERIFY(ui(f).CheckBox1->isChecked());
+    QCOMPARE(ui(f).ComboBox1->currentText(), QStringLiteral("Bip 10"));
+    QVERIFY(ui(f).RadioButton1->isChecked());
+    QVERIFY(ui(f).debug->isChecked());
+    QVERIFY(ui(f).chkbeacon->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
+    QCOMPARE(ui(f).cmbIntervalo->currentText(), QStringLiteral("60M"));
     // The value labels follow.
-    QCOMPARE(f.Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1500ms )");
+    QCOMPARE(ui(f).Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1500ms )");
     // What was read is what a write sends back.
     QCOMPARE(f.BuildSettingsText(), QByteArray("2515000501911"));
     QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX3"));
@@ -301,30 +300,30 @@ void TstWindow::applyClampsAndIgnoresUnknownIndexes()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
-    f.cmbIntervalo->setCurrentIndex(1);
+    ui(f).cmbIntervalo->setCurrentIndex(1);
     f.ApplyDeviceReport(kMark + "3000500000000CW=0ABCDEF7");
-    QCOMPARE(f.sensibilidade->value(), 25);
-    QCOMPARE(f.relaxamento->value(), 100);
-    QCOMPARE(f.antiloop->value(), 0);
-    QVERIFY(f.RadioButton2->isChecked() && !f.RadioButton1->isChecked());
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("ABCDEF"));
-    QCOMPARE(f.cmbIntervalo->currentIndex(), 1); // interval 7 is not in the list
+    QCOMPARE(ui(f).sensibilidade->value(), 25);
+    QCOMPARE(ui(f).relaxamento->value(), 100);
+    QCOMPARE(ui(f).antiloop->value(), 0);
+    QVERIFY(ui(f).RadioButton2->isChecked() && !ui(f).RadioButton1->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("ABCDEF"));
+    QCOMPARE(ui(f).cmbIntervalo->currentIndex(), 1); // interval 7 is not in the list
 }
 
 void TstWindow::applyWithoutIdentifierKeepsCwControls()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
-    f.chkbeacon->setChecked(true);
-    f.edtcallsign->setText(QStringLiteral("PU2AAA"));
-    f.cmbIntervalo->setCurrentIndex(4);
+    ui(f).chkbeacon->setChecked(true);
+    ui(f).edtcallsign->setText(QStringLiteral("PU2AAA"));
+    ui(f).cmbIntervalo->setCurrentIndex(4);
     f.ApplyDeviceReport(kMark + "1010001001300\r\n");
-    QCOMPARE(f.sensibilidade->value(), 10);
-    QVERIFY(f.CheckBox1->isChecked());
-    QCOMPARE(f.ComboBox1->currentIndex(), 3);
-    QVERIFY(f.chkbeacon->isChecked());
-    QCOMPARE(f.edtcallsign->text(), QStringLiteral("PU2AAA"));
-    QCOMPARE(f.cmbIntervalo->currentIndex(), 4);
+    QCOMPARE(ui(f).sensibilidade->value(), 10);
+    QVERIFY(ui(f).CheckBox1->isChecked());
+    QCOMPARE(ui(f).ComboBox1->currentIndex(), 3);
+    QVERIFY(ui(f).chkbeacon->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PU2AAA"));
+    QCOMPARE(ui(f).cmbIntervalo->currentIndex(), 4);
 }
 
 void TstWindow::unusableReportChangesNothing_data()
@@ -356,7 +355,7 @@ void TstWindow::unusableReportChangesNothing()
     }
     QCOMPARE(f.BuildSettingsText(), settingsBefore);
     QCOMPARE(f.BuildIdentifierText(), identifierBefore);
-    QCOMPARE(f.Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
+    QCOMPARE(ui(f).Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
 }
 
 void TstWindow::errorBox()
@@ -375,7 +374,7 @@ void TstWindow::errorBox()
     QCOMPARE(
         rig.dialogs->errors,
         (QStringList{QStringLiteral("\"Z5\" is an invalid integer."), QStringLiteral("ends.")}));
-    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("second")));
+    QVERIFY(ui(f).Memo1->toPlainText().contains(QStringLiteral("second")));
 }
 
 void TstWindow::boxesShowPlainText()

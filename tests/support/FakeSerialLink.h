@@ -55,7 +55,8 @@ public:
         if (m_line->active)
             return;
         if (!m_line->openableDevices.contains(device()))
-            throw SerialOpenError(device(), QStringLiteral("No such file or directory"), false);
+            throw SerialOpenError(device(), QStringLiteral("No such file or directory"),
+                                  SerialOpenError::Cause::NotFound);
         m_line->active = true;
         m_line->openedDevice = device();
         m_line->rx.clear();

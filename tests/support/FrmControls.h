@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogMemo.h"
+#include "SerialLink.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,7 @@ struct FrmControls {
         , MenuItem1(findControl<QAction>(w, "MenuItem1"))
         , Timer3(findControl<QTimer>(w, "Timer3"))
         , atualizaportas(findControl<QTimer>(w, "atualizaportas"))
+        , LazSerial(findControl<SerialLink>(w, "LazSerial"))
     {
     }
     QLabel* Label2;
@@ -95,4 +97,10 @@ struct FrmControls {
     QAction* MenuItem1;
     QTimer* Timer3;
     QTimer* atualizaportas;
+    SerialLink* LazSerial;
 };
+
+inline FrmControls ui(const QObject& window)
+{
+    return FrmControls(window);
+}

@@ -9,7 +9,10 @@
 // Records every box the window would show and answers at once.
 struct DialogLog {
     QStringList messages;
+    QStringList details; // one per message, empty when it had none
     QStringList errors;
+    QStringList questions;
+    bool confirmAnswer = false;
     Dialogs::ErrorChoice answer = Dialogs::ErrorChoice::Ignore;
     // Runs while a box is "open", as timers and errors can fire under a real one.
     std::function<void(const QString&)> whileOpen;
@@ -21,11 +24,17 @@ public:
         : m_log(std::move(log))
     {
     }
-    void message(const QString& text) override
+    void message(const QString& text, const QString& detail = {}) override
     {
         m_log->messages.append(text);
+        m_log->details.append(detail);
         if (m_log->whileOpen)
             m_log->whileOpen(text);
+    }
+    bool confirm(const QString& text, const QString&, const QString&) override
+    {
+        m_log->questions.append(text);
+        return m_log->confirmAnswer;
     }
     ErrorChoice error(const QString& text) override
     {

@@ -1,0 +1,364 @@
+#include "ExchangeEngine.h"
+
+#include "OpenFailure.h"
+#include "SerialLink.h"
+#include "Timings.h"
+
+#include <utility>
+
+namespace {
+
+const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
+const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
+const QString kWriteFailed = QStringLiteral("Falha ao tentar configurar a placa!\n\n"
+                                            "Confirme se a porta serial é a correta e o "
+                                            "dispositivo ligado!");
+const QString kWriteDone = QStringLiteral("Configurações enviadas com sucesso!");
+
+} // namespace
+
+ExchangeEngine::ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> clock, QObject* parent)
+    : QObject(parent)
+    , m_link(link)
+    , m_clock(clock ? std::move(clock) : std::make_unique<QtStepClock>())
+{
+    qRegisterMetaType<DeviceReport>();
+    m_stepTimer = m_clock->makeTimer(true, [this] {
+        if (auto step = std::exchange(m_pendingStep, nullptr))
+            (this->*step)();
+    });
+    m_pollTimer = m_clock->makeTimer(false, [this] { pull(); });
+    connect(&m_link, &SerialLink::lineLost, this, &ExchangeEngine::onLineLost);
+}
+
+ExchangeEngine::~ExchangeEngine()
+{
+    m_stepTimer->stop();
+    m_pollTimer->stop();
+}
+
+bool ExchangeEngine::holdsPort() const
+{
+    return m_link.active();
+}
+
+bool ExchangeEngine::openPort(const QString& port, bool guarded)
+{
+    try {
+        // An empty name would open a directory or the wrong thing.
+        if (port.trimmed().isEmpty())
+            throw SerialOpenError(QString(), QString(), SerialOpenError::Cause::NoPort);
+        m_link.setDevice(port);
+        m_link.open();
+    } catch (const SerialOpenError& e) {
+        reportOpenFailure(e, guarded);
+        return false;
+    } catch (const QuelmaroError& e) {
+        reportOpenFailure(SerialOpenError(port, e.message(), SerialOpenError::Cause::Other),
+                          guarded);
+        return false;
+    }
+    m_received.clear();
+    m_lastArrival = -1;
+    m_pollTimer->start(Timings::kLinePoll);
+    return true;
+}
+
+void ExchangeEngine::reportOpenFailure(const SerialOpenError& error, bool guarded)
+{
+    const OpenFailure explained = ExplainOpenFailure(error);
+    for (const QString& line : explained.logLines)
+        emit logLine(line);
+    // The read and the write say one fixed sentence; the monitor shows the
+    // system's own words.
+    if (guarded)
+        emit message(kOpenFailed, explained.detail);
+    else
+        emit failure(error.message());
+}
+
+void ExchangeEngine::startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)())
+{
+    m_pendingStep = step;
+    m_stepTimer->start(delay);
+}
+
+void ExchangeEngine::pull()
+{
+    if (!m_link.active())
+        return;
+    QByteArray bytes;
+    try {
+        bytes = m_link.read();
+    } catch (const QuelmaroError&) {
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    m_lastArrival = m_clock->nowMs();
+    if (m_exchange != Exchange::None)
+        m_received += bytes;
+    if (m_monitoring)
+        emit monitorData(bytes);
+}
+
+QByteArray ExchangeEngine::takeReply()
+{
+    pull();
+    return std::exchange(m_received, {});
+}
+
+void ExchangeEngine::finish(Outcome outcome)
+{
+    const Exchange ended = std::exchange(m_exchange, Exchange::None);
+    m_pendingStep = nullptr;
+    m_stepTimer->stop();
+    m_received.clear();
+    m_write = {};
+    emit stateChanged();
+    emit finished(ended, outcome);
+}
+
+void ExchangeEngine::closeIfUnwatched()
+{
+    if (m_monitoring)
+        return;
+    m_pollTimer->stop();
+    m_link.close();
+}
+
+// Read ---------------------------------------------------------------------
+
+bool ExchangeEngine::startRead(const QString& port)
+{
+    if (!idle())
+        return false;
+    // The opening resets the board, which then prints its report.
+    if (!openPort(port, true)) {
+        emit finished(Exchange::Read, Outcome::OpenFailed);
+        return false;
+    }
+    m_exchange = Exchange::Read;
+    m_reportDue = -1;
+    emit stateChanged();
+    startStep(Timings::kReportWait, &ExchangeEngine::reportStep);
+    return true;
+}
+
+void ExchangeEngine::reportStep()
+{
+    if (!m_link.active()) {
+        finish(Outcome::NoAnswer);
+        return;
+    }
+    pull();
+    const qint64 now = m_clock->nowMs();
+    if (m_reportDue < 0)
+        m_reportDue = now;
+    // A slow board may still be printing: wait for a quiet line, within
+    // bounds, so that a report cut short is not taken for a whole one.
+    const qint64 quietFor = m_lastArrival < 0 ? Timings::kQuietLine.count() : now - m_lastArrival;
+    const qint64 extra = now - m_reportDue;
+    if (quietFor < Timings::kQuietLine.count() && extra < Timings::kQuietLineMax.count()) {
+        const qint64 wait = std::min(Timings::kQuietLine.count() - quietFor,
+                                     Timings::kQuietLineMax.count() - extra);
+        startStep(std::chrono::milliseconds(wait), &ExchangeEngine::reportStep);
+        return;
+    }
+
+    const QByteArray reply = takeReply();
+    emit replyReceived(reply);
+    Outcome outcome = Outcome::NoAnswer;
+    if (DeviceTexts::HoldsReport(reply)) {
+        try {
+            const DeviceReport report = DeviceTexts::ParseDeviceReport(reply);
+            emit reportRead(report);
+            outcome = Outcome::Done;
+        } catch (const QuelmaroError& e) {
+            emit failure(e.message());
+            outcome = Outcome::BadReport;
+        }
+    } else {
+        emit message(kNoAnswer, QString());
+    }
+    // With the monitor on, the port stays with it.
+    closeIfUnwatched();
+    finish(outcome);
+}
+
+// Write --------------------------------------------------------------------
+
+bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
+{
+    if (!idle())
+        return false;
+    if (!openPort(port, true)) {
+        emit finished(Exchange::Write, Outcome::OpenFailed);
+        return false;
+    }
+    m_exchange = Exchange::Write;
+    m_write = std::move(request);
+    emit stateChanged();
+    m_link.setDTR(true);
+    m_link.setRTS(true);
+    startStep(Timings::kResetPulse, &ExchangeEngine::pulseEndStep);
+    return true;
+}
+
+void ExchangeEngine::pulseEndStep()
+{
+    m_link.setDTR(false);
+    m_link.setRTS(false);
+    emit logLine(QStringLiteral("POrta com aberta"));
+    startStep(Timings::kBootWait, &ExchangeEngine::probeStep);
+}
+
+void ExchangeEngine::probeStep()
+{
+    emit logLine(QStringLiteral("Exec Timer1"));
+    emit logLine(QStringLiteral("send *"));
+    m_link.write(DeviceTexts::kProbe);
+    startStep(Timings::kProbeReply, &ExchangeEngine::probeReplyStep);
+}
+
+void ExchangeEngine::probeReplyStep()
+{
+    // Nothing was taken since the opening, so this also holds the report
+    // the board printed after the reset.
+    const QByteArray reply = takeReply();
+    emit logLine(QStringLiteral("Resposta:"));
+    emit logData(reply);
+    startStep(Timings::kProbeToSettings, &ExchangeEngine::settingsStep);
+}
+
+void ExchangeEngine::settingsStep()
+{
+    emit logLine(QStringLiteral("GravConf Timer..."));
+    m_link.write(m_write.settings);
+    emit logData(m_write.settings);
+    startStep(Timings::kAcknowledgementWait, &ExchangeEngine::acknowledgementStep);
+}
+
+void ExchangeEngine::acknowledgementStep()
+{
+    emit logLine(QStringLiteral("Exec Timer2..."));
+    const QByteArray reply = takeReply();
+    emit logLine(QStringLiteral("Resposta:"));
+    emit logData(reply);
+    emit replyReceived(reply);
+    if (m_exchange != Exchange::Write)
+        return;
+
+    // An answer that came before the line died does not make the write a
+    // success: the identifier cannot reach the board any more.
+    const bool lost = m_link.lost();
+    if (!DeviceTexts::IsAcknowledgement(reply) || lost) {
+        emit message(kWriteFailed, QString());
+        closeAtWriteEnd();
+        finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
+        return;
+    }
+    const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
+    emit logLine(QStringLiteral("Conf CW..."));
+    m_link.write(identifier);
+    emit logData(identifier);
+    startStep(Timings::kIdentifierReply, &ExchangeEngine::identifierReplyStep);
+}
+
+void ExchangeEngine::identifierReplyStep()
+{
+    emit logLine(QStringLiteral("Resposta:"));
+    emit logData(takeReply());
+    if (m_link.lost()) {
+        emit message(kWriteFailed, QString());
+        closeAtWriteEnd();
+        finish(Outcome::LineLost);
+        return;
+    }
+    // The window holds here while its box is open; the board is pulsed
+    // once the user has read it.
+    emit message(kWriteDone, QString());
+    if (m_exchange != Exchange::Write)
+        return;
+    // The board starts again with what it was just sent.
+    m_link.setDTR(true);
+    m_link.setRTS(true);
+    startStep(Timings::kResetPulse, &ExchangeEngine::finalPulseEndStep);
+}
+
+void ExchangeEngine::finalPulseEndStep()
+{
+    m_link.setDTR(false);
+    m_link.setRTS(false);
+    closeAtWriteEnd();
+    finish(Outcome::Done);
+}
+
+void ExchangeEngine::closeAtWriteEnd()
+{
+    // A write closes the port at its end even under the monitor, which then
+    // ends too.
+    m_pollTimer->stop();
+    m_link.close();
+    if (m_monitoring)
+        endMonitor();
+}
+
+// Monitor ------------------------------------------------------------------
+
+bool ExchangeEngine::startMonitor(const QString& port)
+{
+    if (m_monitoring)
+        return true;
+    // During an exchange the monitor watches the port that exchange holds.
+    if (m_exchange == Exchange::None && !openPort(port, false))
+        return false;
+    m_monitoring = true;
+    emit stateChanged();
+    return true;
+}
+
+void ExchangeEngine::stopMonitor()
+{
+    if (!m_monitoring)
+        return;
+    m_monitoring = false;
+    if (m_exchange == Exchange::None) {
+        m_pollTimer->stop();
+        m_link.close();
+    }
+    emit stateChanged();
+}
+
+void ExchangeEngine::endMonitor()
+{
+    m_monitoring = false;
+    emit stateChanged();
+    emit monitorEnded();
+}
+
+void ExchangeEngine::onLineLost(const QString& reason)
+{
+    emit logLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason);
+    // What came before the loss is still shown and still the exchange's.
+    pull();
+    // A running exchange ends at its next step, as it would have; the
+    // monitor alone has nothing more to watch.
+    if (m_exchange == Exchange::None && m_monitoring) {
+        m_pollTimer->stop();
+        m_link.close();
+        endMonitor();
+    }
+}
+
+void ExchangeEngine::abandon()
+{
+    const bool wasMonitoring = m_monitoring;
+    m_monitoring = false;
+    m_pollTimer->stop();
+    m_link.close();
+    if (m_exchange != Exchange::None)
+        finish(Outcome::Abandoned);
+    else if (wasMonitoring)
+        emit stateChanged();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "DeviceTexts.h"
+#include "StepClock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class SerialLink;
+class SerialOpenError;
+
+// The conversation with the board: the read, the write and the monitor over
+// one SerialLink, one step at a time on the event loop (nothing sleeps).
+//
+//   exchange:  None --startRead--> Read  --report step--> None
+//              None --startWrite-> Write --pulse, probe, settings,
+//                                          acknowledgement, identifier,
+//                                          pulse--> None
+//   monitor:   off <--> on, beside either exchange or alone
+//
+// While the port is held, the engine takes what arrives every 50 ms: the
+// monitor shows it and the running exchange keeps it for its next step, so
+// an exchange ends the same with or without the monitor. One step is
+// pending at most; ending an exchange cancels it, and no exchange starts
+// while another runs or the monitor alone holds the port.
+//
+// The engine says what happens through signals and shows nothing itself:
+// the window turns messages into boxes, the command line into lines on
+// stderr.
+class ExchangeEngine final : public QObject {
+    Q_OBJECT
+public:
+    enum class Exchange { None, Read, Write };
+    Q_ENUM(Exchange)
+    enum class Outcome {
+        Done,            // read: report applied; write: board acknowledged, identifier sent
+        OpenFailed,      // the port did not open (nothing else happened)
+        NoAnswer,        // read: no report in the reply
+        BadReport,       // read: a report whose fields do not convert
+        NotAcknowledged, // write: the board did not acknowledge the settings
+        LineLost,        // write: the line failed; what reached the board is unknown
+        Abandoned,       // stopped from outside (the program is closing)
+    };
+    Q_ENUM(Outcome)
+
+    struct WriteRequest {
+        QByteArray settings; // 13 characters
+        // Asked when the identifier is due: the user may still edit it.
+        std::function<QByteArray()> identifier;
+    };
+
+    // clock: null for the real one.
+    explicit ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> clock = {},
+                            QObject* parent = nullptr);
+    ~ExchangeEngine() override;
+
+    // Each returns false when nothing started: the engine is busy, or the
+    // port did not open (said through the signals).
+    bool startRead(const QString& port);
+    bool startWrite(const QString& port, WriteRequest request);
+    bool startMonitor(const QString& port);
+    // Stops watching. An exchange that runs keeps the port and goes on.
+    void stopMonitor();
+    // Stops whatever runs and closes the port, now.
+    void abandon();
+
+    Exchange exchange() const { return m_exchange; }
+    bool monitoring() const { return m_monitoring; }
+    bool idle() const { return m_exchange == Exchange::None && !m_monitoring; }
+    bool holdsPort() const;
+
+signals:
+    void stateChanged();
+    // A line for the log.
+    void logLine(const QString& line);
+    // Bytes for the log, as a line of their own (a reply, a text sent).
+    void logData(const QByteArray& bytes);
+    // Everything received while the monitor is on, as it comes.
+    void monitorData(const QByteArray& bytes);
+    // A reply the exchange is about to judge (the report, the acknowledgement).
+    void replyReceived(const QByteArray& reply);
+    void reportRead(const DeviceReport& report);
+    // For the user: a fixed text, and an optional detail (reason, what to do).
+    void message(const QString& text, const QString& detail);
+    // An unexpected error, with the text the user sees.
+    void failure(const QString& text);
+    // The engine ended the monitor itself: the port closed under it.
+    void monitorEnded();
+    void finished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
+
+private:
+    bool openPort(const QString& port, bool guarded);
+    void reportOpenFailure(const SerialOpenError& error, bool guarded);
+    void startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)());
+    void pull();
+    QByteArray takeReply();
+    void finish(Outcome outcome);
+    void closeIfUnwatched();
+    void closeAtWriteEnd();
+    void endMonitor();
+    void onLineLost(const QString& reason);
+
+    // Read.
+    void reportStep();
+    // Write.
+    void pulseEndStep();
+    void probeStep();
+    void probeReplyStep();
+    void settingsStep();
+    void acknowledgementStep();
+    void identifierReplyStep();
+    void finalPulseEndStep();
+
+    SerialLink& m_link;
+    std::unique_ptr<StepClock> m_clock;
+    std::unique_ptr<StepTimer> m_stepTimer;
+    std::unique_ptr<StepTimer> m_pollTimer;
+    void (ExchangeEngine::*m_pendingStep)() = nullptr;
+
+    Exchange m_exchange = Exchange::None;
+    bool m_monitoring = false;
+    QByteArray m_received;     // what the running exchange has not taken yet
+    qint64 m_lastArrival = -1; // when bytes last came in
+    qint64 m_reportDue = -1;   // when the read's report step first ran
+    WriteRequest m_write;
+};

@@ -1,0 +1,80 @@
+#include "OpenFailure.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Groups that grant far more than a serial port: never advise joining them.
+bool isPowerfulGroup(const QString& group)
+{
+    static const QStringList powerful{QStringLiteral("root"), QStringLiteral("wheel"),
+                                      QStringLiteral("sudo"), QStringLiteral("adm")};
+    return powerful.contains(group);
+}
+
+QString advice(const SerialOpenError& error, const DeviceAccess& access)
+{
+    using Cause = SerialOpenError::Cause;
+    switch (error.cause) {
+    case Cause::NoPort:
+        return QStringLiteral("Nenhuma porta serial selecionada. Conecte o adaptador USB-serial "
+                              "e escolha a porta na lista.");
+    case Cause::AccessDenied:
+        if (!access.group.isEmpty() && access.groupReadWrite && !isPowerfulGroup(access.group))
+            return QStringLiteral("Sem permissão para usar a porta: o usuário precisa pertencer "
+                                  "ao grupo \"%1\" (sudo adduser $USER %1) e depois sair e entrar "
+                                  "de novo na sessão.")
+                .arg(access.group);
+        return QStringLiteral("Sem permissão para usar a porta: as permissões do dispositivo "
+                              "precisam ser mudadas para que o usuário possa lê-lo e escrevê-lo "
+                              "(veja-as com: ls -l %1).")
+            .arg(error.path);
+    case Cause::Busy:
+        return QStringLiteral("A porta está em uso por outro programa: feche o programa que a "
+                              "está usando e tente de novo.");
+    case Cause::NotFound:
+        return QStringLiteral("A porta não existe: confira se o adaptador está conectado e "
+                              "escolha a porta de novo.");
+    case Cause::Other:
+        break;
+    }
+    return QStringLiteral("Confira a porta escolhida, o cabo e se a placa está ligada.");
+}
+
+} // namespace
+
+DeviceAccess QueryDeviceAccess(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.isAbsolute())
+        info.setFile(QStringLiteral("/dev/") + path);
+    if (!info.exists())
+        return {};
+    const QFile::Permissions p = info.permissions();
+    return {info.group(), p.testFlag(QFile::ReadGroup) && p.testFlag(QFile::WriteGroup)};
+}
+
+OpenFailure ExplainOpenFailure(const SerialOpenError& error, const DeviceAccess& access)
+{
+    const QString fix = advice(error, access);
+    OpenFailure out;
+    if (error.cause == SerialOpenError::Cause::NoPort) {
+        out.logLines = {fix};
+        out.detail = fix;
+        return out;
+    }
+    out.logLines = {error.message() + QStringLiteral(": ") + error.reason};
+    if (error.cause != SerialOpenError::Cause::Other)
+        out.logLines.append(fix);
+    out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, fix);
+    return out;
+}
+
+OpenFailure ExplainOpenFailure(const SerialOpenError& error)
+{
+#ifdef Q_OS_WIN
+    return ExplainOpenFailure(error, DeviceAccess{});
+#else
+    return ExplainOpenFailure(error, QueryDeviceAccess(error.path));
+#endif
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+
+// Every wait of the conversation with the board, in one place. The board
+// relies on each of them; none is a tuning knob.
+namespace Timings {
+
+using std::chrono::milliseconds;
+
+// Read: from the opening (which resets the board) to taking its report. The
+// board boots and prints its report well within this.
+inline constexpr milliseconds kReportWait{2500};
+// Read: a report still arriving is waited for until the line has been quiet
+// this long...
+inline constexpr milliseconds kQuietLine{100};
+// ...but no longer than this past kReportWait.
+inline constexpr milliseconds kQuietLineMax{1000};
+
+// Write: DTR and RTS held on this long make the board restart.
+inline constexpr milliseconds kResetPulse{100};
+// Write: from the end of the reset pulse to the probe "*": the board's boot.
+inline constexpr milliseconds kBootWait{3000};
+// Write: from the probe to reading its reply.
+inline constexpr milliseconds kProbeReply{100};
+// Write: from reading the probe's reply to sending the settings text.
+inline constexpr milliseconds kProbeToSettings{1000};
+// Write: from the settings text to checking the acknowledgement; the board
+// stores the settings before it answers.
+inline constexpr milliseconds kAcknowledgementWait{2000};
+// Write: from the identifier text to reading its reply.
+inline constexpr milliseconds kIdentifierReply{1000};
+
+// While the port is held, what arrived is taken this often: the monitor
+// shows it, the exchange keeps it for its next step.
+inline constexpr milliseconds kLinePoll{50};
+
+} // namespace Timings
