@@ -6,6 +6,10 @@
 
 namespace DeviceTexts {
 
+// A reply is searched whole: a zero byte the board or the adapter sent at
+// reset must not hide the report behind it.
+constexpr RUtils::ZeroByte kWholeReply = RUtils::ZeroByte::IsData;
+
 static QByteArray padded(int value, qsizetype width)
 {
     return QByteArray::number(value).rightJustified(width, '0');
@@ -40,7 +44,7 @@ QByteArray BuildIdentifierText(const CwIdentifier& id)
 
 bool HoldsReport(const QByteArray& reply)
 {
-    return RUtils::Pieces(reply, kSectionMark).size() >= 2;
+    return RUtils::Pieces(reply, kSectionMark, kWholeReply).size() >= 2;
 }
 
 static QString incomplete()
@@ -50,7 +54,7 @@ static QString incomplete()
 
 DeviceReport ParseDeviceReport(const QByteArray& reply)
 {
-    const RUtils::TArrayOfString sections = RUtils::Pieces(reply, kSectionMark);
+    const RUtils::TArrayOfString sections = RUtils::Pieces(reply, kSectionMark, kWholeReply);
     if (sections.size() < 2)
         throw QuelmaroError(incomplete());
     const QByteArray& d = sections.at(1);
@@ -67,7 +71,7 @@ DeviceReport ParseDeviceReport(const QByteArray& reply)
     r.settings.fullWave = d.at(11) == '1';
     r.settings.debug = d.at(12) == '1';
 
-    const RUtils::TArrayOfString cw = RUtils::Pieces(d, kCwMarker);
+    const RUtils::TArrayOfString cw = RUtils::Pieces(d, kCwMarker, kWholeReply);
     if (cw.size() >= 2) {
         const QByteArray& c = cw.at(1);
         if (c.size() < kIdentifierLength)
@@ -83,7 +87,7 @@ DeviceReport ParseDeviceReport(const QByteArray& reply)
 
 bool IsAcknowledgement(const QByteArray& reply)
 {
-    return RUtils::Pieces(reply, kAckMarker).size() >= 2;
+    return RUtils::Pieces(reply, kAckMarker, kWholeReply).size() >= 2;
 }
 
 } // namespace DeviceTexts

@@ -2,10 +2,10 @@
 
 namespace RUtils {
 
-TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter)
+TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter, ZeroByte zeroByte)
 {
     TArrayOfString pieces;
-    const qsizetype zero = text.indexOf('\0');
+    const qsizetype zero = zeroByte == ZeroByte::EndsText ? text.indexOf('\0') : -1;
     const QByteArrayView rest(text.constData(), zero < 0 ? text.size() : zero);
     if (delimiter.isEmpty()) {
         if (!rest.isEmpty())

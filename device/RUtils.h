@@ -9,10 +9,15 @@ namespace RUtils {
 
 using TArrayOfString = QList<QByteArray>;
 
-// Cuts text into pieces at delimiter. A zero byte ends the text; a delimiter
-// at the start gives an empty first piece, one at the very end gives no empty
-// last piece ("a§b" -> 2, "§b" -> 2, "a§" -> 1, "" -> 0).
-TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter);
+// What a zero byte in the text means to Pieces.
+enum class ZeroByte { EndsText, IsData };
+
+// Cuts text into pieces at delimiter. A delimiter at the start gives an empty
+// first piece, one at the very end gives no empty last piece ("a§b" -> 2,
+// "§b" -> 2, "a§" -> 1, "" -> 0). A zero byte ends the text unless told it
+// is data (boards and adapters send one at reset, before their report).
+TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter,
+                      ZeroByte zero = ZeroByte::EndsText);
 
 // Every occurrence of from replaced by to.
 QByteArray ReplaceChar(QByteArray text, char from, char to);

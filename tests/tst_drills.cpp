@@ -96,9 +96,8 @@ void TstDrills::floodDuringRead_data()
     const QByteArray mb = garbage(1 << 20, false);
     QTest::newRow("report after garbage is found")
         << mb + report << QStringList{} << QStringList{} << 25;
-    QTest::newRow("a zero byte hides what follows")
-        << garbage(1 << 20, true) + report << QStringList{"Dispositivo sem resposta!"}
-        << QStringList{} << 5;
+    QTest::newRow("zero bytes are data: the report after them is found")
+        << garbage(1 << 20, true) + report << QStringList{} << QStringList{} << 25;
     QTest::newRow("a broken report first is refused whole")
         << mb.left(500'000) + kMark + "Z512003000010" + mb.mid(500'000) + report << QStringList{}
         << QStringList{"\"Z5\" is an invalid integer."} << 5;

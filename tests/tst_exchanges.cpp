@@ -67,7 +67,6 @@ private slots:
     void readWithBadField();
     void writeConversation();
     void writeRefused();
-    void writePulsesOnDtrAndRts();
     void monitorShowsDataAsItArrives();
     void monitorAndRead();
     void monitorAndWrite();
@@ -77,6 +76,7 @@ private slots:
     void boardHangsUpDuringWrite_data();
     void boardHangsUpDuringWrite();
     void boardHangsUpUnderMonitor();
+    void closingDuringWriteAsksFirst();
 };
 
 void TstExchanges::readFillsWindow()
@@ -229,48 +229,6 @@ void TstExchanges::writeRefused()
     QCOMPARE(board.hostSent().size(), 2); // no identifier
     QVERIFY(!b.logLines().contains(QStringLiteral("Conf CW...")));
     QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
-}
-
-void TstExchanges::writePulsesOnDtrAndRts()
-{
-    // A pseudo-terminal has no DTR or RTS: the board logic in-process.
-    for (const bool accept : {true, false}) {
-        WindowRig rig;
-        BoardOptions options;
-        options.refuse = !accept;
-        rig.line = std::make_shared<FakeLine>(options);
-        rig.ports->names = {QStringLiteral("FAKE0")};
-        Tfrm& f = rig.make();
-        ui(f).Button1->setEnabled(true);
-        ui(f).Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.line->active, 10000);
-
-        QStringList lines;
-        QList<qint64> times;
-        for (const LineEvent& e : rig.line->events) {
-            if (e.what.startsWith(QStringLiteral("DTR")) || e.what.startsWith(QStringLiteral("RTS"))
-                || e.what == QStringLiteral("open") || e.what == QStringLiteral("close")) {
-                lines.append(e.what);
-                times.append(e.ms);
-            }
-        }
-        const QStringList pulse{"DTR on", "RTS on", "DTR off", "RTS off"};
-        const QStringList opening{"open", "DTR on", "RTS on"};
-        const QStringList closing{"RTS off", "DTR off", "close"};
-        const QStringList expected = opening + pulse + (accept ? pulse : QStringList{}) + closing;
-        QCOMPARE(lines, expected);
-        // 100 ms between on and off in each pulse.
-        const qint64 held = times[5] - times[4];
-        QVERIFY2(held >= 95 && held < 400, qPrintable(QString::number(held)));
-        if (accept) {
-            const qint64 again = times[9] - times[8];
-            QVERIFY2(again >= 95 && again < 400, qPrintable(QString::number(again)));
-            QCOMPARE(rig.line->board.settings(), QByteArray("0512003000010"));
-            QCOMPARE(rig.dialogs->messages, QStringList{kSuccess});
-        } else {
-            QCOMPARE(rig.dialogs->messages, QStringList{kFailure});
-        }
-    }
 }
 
 void TstExchanges::monitorShowsDataAsItArrives()
@@ -466,14 +424,46 @@ void TstExchanges::boardHangsUpUnderMonitor()
     QVERIFY(board.ok());
     Bench b(board.path());
     ui(*b.f).ToggleBox1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        ui(*b.f).Memo1->toPlainText().contains(QStringLiteral("Conexão perdida")), 3000);
-    // What came before the loss is shown.
-    QVERIFY(ui(*b.f).Memo1->toPlainText().contains(QStringLiteral("§0512003000010")));
+    // The loss ends the monitor: the toggle comes up and the controls back.
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(*b.f).ToggleBox1->isChecked(), 3000);
+    QVERIFY(b.idle() && ui(*b.f).Button1->isEnabled());
+    const QString log = ui(*b.f).Memo1->toPlainText();
+    // What came before the loss is shown, then why it ended.
+    QVERIFY(log.contains(QStringLiteral("§0512003000010")));
+    QVERIFY2(log.trimmed().split(u'\n').last().startsWith(
+                 QStringLiteral("Conexão perdida com a porta serial: ")),
+             qPrintable(log));
     expectCalm();
     QCOMPARE(ui(*b.f).Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
-    ui(*b.f).ToggleBox1->click();
-    QVERIFY(b.idle());
+}
+
+void TstExchanges::closingDuringWriteAsksFirst()
+{
+    for (const bool close : {false, true}) {
+        WindowRig rig;
+        rig.ports->names = {QStringLiteral("FAKE0")};
+        Tfrm& f = rig.make();
+        f.show();
+        rig.dialogs->confirmAnswer = close;
+        ui(f).Button1->setEnabled(true);
+        ui(f).Button1->click();
+        QTest::qWait(300);
+        QCOMPARE(f.close(), close);
+        QCOMPARE(rig.dialogs->questions.size(), 1);
+        QVERIFY(rig.dialogs->questions.first().startsWith(
+            QStringLiteral("A gravação ainda está em andamento")));
+        // Kept open, the write goes on; closed, the port is let go at once.
+        QCOMPARE(rig.line->active, !close);
+    }
+    // A read stops without a question.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    f.show();
+    ui(f).Button2->click();
+    QVERIFY(f.close());
+    QVERIFY(rig.dialogs->questions.isEmpty());
+    QVERIFY(!rig.line->active);
 }
 
 QTEST_MAIN(TstExchanges)

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <cstring>
 
 namespace {
 
@@ -31,7 +32,47 @@ private slots:
     void openFailures();
     void readingAClosedPort();
     void farEndGoneDoesNotSpin();
+    void readGetsWhatOneNotificationPerWaitBrings();
 };
+
+namespace {
+// Qt's Windows backend: a wait with no time only completes the arrival
+// notification of what came, and returns false; the next wait takes the
+// bytes in.
+class OneNotificationPerWait final : public QIODevice {
+public:
+    QList<QByteArray> arrivals;
+    int waits = 0;
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_buffer.size() + QIODevice::bytesAvailable(); }
+    bool waitForReadyRead(int) override
+    {
+        ++waits;
+        if (arrivals.isEmpty())
+            return false;
+        if (!std::exchange(m_notified, !m_notified))
+            return false;
+        m_buffer += arrivals.takeFirst();
+        emit readyRead();
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_buffer.size());
+        std::memcpy(data, m_buffer.constData(), size_t(n));
+        m_buffer.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_buffer;
+    bool m_notified = false;
+};
+} // namespace
 
 void TstSerial::openEmptiesQueuesAndReadTakesEverything()
 {
@@ -159,6 +200,20 @@ void TstSerial::farEndGoneDoesNotSpin()
     port.write("nobody");
     port.close();
     QVERIFY(!port.active());
+}
+
+void TstSerial::readGetsWhatOneNotificationPerWaitBrings()
+{
+    for (const QList<QByteArray>& arrivals :
+         {QList<QByteArray>{"25 bytes after the pause."}, QList<QByteArray>{"CON", "FOK", "\r\n"},
+          QList<QByteArray>{}}) {
+        OneNotificationPerWait device;
+        device.arrivals = arrivals;
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(ReadEverything(device, 64), arrivals.join());
+        // Nothing pending costs two fruitless waits, no more.
+        QCOMPARE(device.waits, int(arrivals.size()) * 2 + 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSerial)

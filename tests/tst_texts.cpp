@@ -173,8 +173,8 @@ void TstTexts::reportMarkers_data()
     QTest::newRow("only mark at the end") << "banner\r\n" + kMark << false;
     QTest::newRow("mark then data") << kMark + "0512003000010" << true;
     QTest::newRow("no mark") << QByteArray("0512003000010") << false;
-    QTest::newRow("mark after a zero byte")
-        << QByteArray("x\0", 2) + kMark + "0512003000010" << false;
+    QTest::newRow("mark after a zero byte (replies are searched whole)")
+        << QByteArray("x\0", 2) + kMark + "0512003000010" << true;
     QTest::newRow("nothing") << QByteArray() << false;
 }
 
@@ -199,8 +199,9 @@ void TstTexts::rejectedReports_data()
     QTest::newRow("trailing blank in field") << kMark + "5 12003000010"
                                              << "\"5 \" is an invalid integer";
     QTest::newRow("short data") << kMark + "051200300001" << incomplete;
-    QTest::newRow("data cut by zero byte")
-        << kMark + QByteArray("05120", 5) + '\0' + "03000010" << incomplete;
+    QTest::newRow("zero byte inside a field")
+        << kMark + QByteArray("05120", 5) + '\0' + "03000010"
+        << QStringLiteral("\"120") + QChar(0) + QStringLiteral("\" is an invalid integer");
     QTest::newRow("short identifier") << kMark + "0512003000010CW=1 PY2X" << incomplete;
     QTest::newRow("data cut by a second mark")
         << kMark + "0512" + kMark + "003000010" << incomplete;
@@ -226,7 +227,7 @@ void TstTexts::acknowledgement_data()
     QTest::newRow("one character after") << QByteArray("ONFOx") << true;
     QTest::newRow("ends with ONFO") << QByteArray("CONFO") << false;
     QTest::newRow("no ONFO") << QByteArray("CONFERR\r\n") << false;
-    QTest::newRow("ONFO after a zero byte") << QByteArray("\0CONFOK", 7) << false;
+    QTest::newRow("ONFO after a zero byte") << QByteArray("\0CONFOK", 7) << true;
 }
 
 void TstTexts::acknowledgement()

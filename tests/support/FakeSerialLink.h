@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // A serial link wired straight to the simulated board's logic, for what a
@@ -21,17 +22,20 @@ struct FakeLine {
         : board(std::move(options))
     {
         clock.start();
+        now = [this] { return clock.elapsed(); };
     }
     BoardLogic board;
     QElapsedTimer clock;
+    std::function<qint64()> now; // real time unless a test gives its own clock
     QList<LineEvent> events;
     QStringList openableDevices{QStringLiteral("FAKE0")};
     QString openedDevice;
     bool active = false;
     bool dtr = false;
     bool rts = false;
-    qint64 bootDueMs = -1; // when the board's report becomes readable
+    QList<std::pair<qint64, QByteArray>> pending; // board output and when it becomes readable
     QByteArray rx;
+    bool lost = false;
 
     QStringList eventNames() const
     {
@@ -71,7 +75,7 @@ public:
         setRTS(false);
         setDTR(false);
         m_line->active = false;
-        m_line->bootDueMs = -1;
+        m_line->pending.clear();
         log(QStringLiteral("close"));
     }
     bool active() const override { return m_line->active; }
@@ -79,10 +83,8 @@ public:
     {
         if (!m_line->active)
             throw QuelmaroError(closedReadMessage());
-        if (m_line->bootDueMs >= 0 && m_line->clock.elapsed() >= m_line->bootDueMs) {
-            m_line->rx += m_line->board.bootOutput();
-            m_line->bootDueMs = -1;
-        }
+        while (!m_line->pending.isEmpty() && m_line->pending.first().first <= m_line->now())
+            m_line->rx += m_line->pending.takeFirst().second;
         return std::exchange(m_line->rx, {});
     }
     void write(const QByteArray& data) override
@@ -90,7 +92,16 @@ public:
         if (!m_line->active)
             return;
         log(QStringLiteral("write ") + QString::fromLatin1(data));
-        m_line->rx += m_line->board.receive(data);
+        if (!m_line->lost)
+            m_line->rx += m_line->board.receive(data);
+    }
+    bool lost() const override { return m_line->lost; }
+    // The line dies: nothing more goes either way.
+    void loseLine(const QString& reason)
+    {
+        m_line->lost = true;
+        m_line->pending.clear();
+        emit lineLost(reason);
     }
     void setDTR(bool on) override { setLine(m_line->dtr, on, QStringLiteral("DTR")); }
     void setRTS(bool on) override { setLine(m_line->rts, on, QStringLiteral("RTS")); }
@@ -103,11 +114,18 @@ private:
         log(name + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
         if (on && !state) {
             m_line->board.reset();
-            m_line->bootDueMs = m_line->clock.elapsed() + m_line->board.options().bootDelayMs;
+            // The report comes after the boot delay, in the pieces a slow
+            // line would carry.
+            m_line->pending.clear();
+            qint64 due = m_line->now() + m_line->board.options().bootDelayMs;
+            for (const QByteArray& piece : m_line->board.fragments(m_line->board.bootOutput())) {
+                m_line->pending.append({due, piece});
+                due += m_line->board.options().fragmentGapMs;
+            }
         }
         state = on;
     }
-    void log(const QString& what) { m_line->events.append({m_line->clock.elapsed(), what}); }
+    void log(const QString& what) { m_line->events.append({m_line->now(), what}); }
 
     std::shared_ptr<FakeLine> m_line;
 };

@@ -1,0 +1,331 @@
+// The exchange engine in virtual time: the in-process board behind a fake
+// link, a fake clock, every step at its exact millisecond.
+#include "ExchangeEngine.h"
+#include "FakeClock.h"
+#include "FakeSerialLink.h"
+
+#include <QTest>
+
+namespace {
+
+using Outcome = ExchangeEngine::Outcome;
+using Exchange = ExchangeEngine::Exchange;
+
+const QString kSuccess = QStringLiteral("Configurações enviadas com sucesso!");
+const QString kFailure =
+    QStringLiteral("Falha ao tentar configurar a placa!\n\n"
+                   "Confirme se a porta serial é a correta e o dispositivo ligado!");
+const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
+const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
+const QByteArray kMark = QByteArrayLiteral("\xC2\xA7");
+
+// The engine on the fake board, with everything it says recorded.
+struct Rig {
+    std::shared_ptr<FakeLine> line;
+    FakeClock* clock = nullptr;
+    std::unique_ptr<FakeSerialLink> link;
+    std::unique_ptr<ExchangeEngine> engine;
+
+    QStringList log;
+    QStringList messages;
+    QStringList details;
+    QStringList failures;
+    QByteArray monitor;
+    QList<Outcome> outcomes;
+    std::optional<DeviceReport> report;
+    int monitorEnded = 0;
+    qint64 finishedAt = -1;
+
+    explicit Rig(BoardOptions options = {})
+        : line(std::make_shared<FakeLine>(std::move(options)))
+    {
+        auto owned = std::make_unique<FakeClock>();
+        clock = owned.get();
+        line->now = [c = clock] { return c->nowMs(); };
+        link = std::make_unique<FakeSerialLink>(line);
+        engine = std::make_unique<ExchangeEngine>(*link, std::move(owned));
+        ExchangeEngine* e = engine.get();
+        QObject::connect(e, &ExchangeEngine::logLine, [this](const QString& l) { log.append(l); });
+        QObject::connect(e, &ExchangeEngine::logData,
+                         [this](const QByteArray& b) { log.append(QString::fromUtf8(b)); });
+        QObject::connect(e, &ExchangeEngine::message, [this](const QString& t, const QString& d) {
+            messages.append(t);
+            details.append(d);
+        });
+        QObject::connect(e, &ExchangeEngine::failure,
+                         [this](const QString& t) { failures.append(t); });
+        QObject::connect(e, &ExchangeEngine::monitorData,
+                         [this](const QByteArray& b) { monitor += b; });
+        QObject::connect(e, &ExchangeEngine::reportRead,
+                         [this](const DeviceReport& r) { report = r; });
+        QObject::connect(e, &ExchangeEngine::monitorEnded, [this] { ++monitorEnded; });
+        QObject::connect(e, &ExchangeEngine::finished, [this](Exchange, Outcome o) {
+            outcomes.append(o);
+            finishedAt = clock->nowMs();
+        });
+    }
+
+    bool write(const QByteArray& settings = "2008003000010",
+               const QByteArray& identifier = "1 PY2XX2")
+    {
+        return engine->startWrite(QStringLiteral("FAKE0"),
+                                  {settings, [identifier] { return identifier; }});
+    }
+
+    // "ms what" for every line event, from the first one on.
+    QStringList events(qsizetype from = 0) const
+    {
+        QStringList out;
+        for (qsizetype i = from; i < line->events.size(); ++i)
+            out.append(QStringLiteral("%1 %2").arg(line->events[i].ms).arg(line->events[i].what));
+        return out;
+    }
+};
+
+} // namespace
+
+class TstEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void writeTimeline();
+    void writeOutcomes_data();
+    void writeOutcomes();
+    void monitorWatchesWithoutTaking_data();
+    void monitorWatchesWithoutTaking();
+    void releasingMonitorMidWriteLeavesWriteAlone();
+    void slowReportIsWaitedFor_data();
+    void slowReportIsWaitedFor();
+    void zeroByteBeforeReport();
+    void lostLineEndsMonitor();
+    void emptyPortOpensNothing();
+    void abandonCancelsPendingSteps();
+};
+
+void TstEngine::writeTimeline()
+{
+    Rig rig;
+    qint64 identifierAskedAt = -1;
+    QVERIFY(rig.engine->startWrite(QStringLiteral("FAKE0"), {"2008003000010", [&] {
+                                                                 identifierAskedAt =
+                                                                     rig.clock->nowMs();
+                                                                 return QByteArray("1 PY2XX2");
+                                                             }}));
+    rig.clock->advance(20000);
+    // What the board sees, to the millisecond: 0.1 + 3.0 + 0.1 + 1.0 + 2.0
+    // + 1.0 + 0.1 s.
+    QCOMPARE(rig.events(),
+             (QStringList{"0 open", "0 DTR on", "0 RTS on", "0 DTR on", "0 RTS on", "100 DTR off",
+                          "100 RTS off", "3100 write *", "4200 write 2008003000010",
+                          "6200 write 1 PY2XX2", "7200 DTR on", "7200 RTS on", "7300 DTR off",
+                          "7300 RTS off", "7300 RTS off", "7300 DTR off", "7300 close"}));
+    QCOMPARE(identifierAskedAt, 6200);
+    QCOMPARE(rig.log,
+             (QStringList{"POrta com aberta", "Exec Timer1", "send *", "Resposta:",
+                          "Quelmaro VOX board v1.3\r\n" + QString::fromUtf8(kMark)
+                              + "0512003000010\r\nCW=0      0\r\nCONFIG\r\n",
+                          "GravConf Timer...", "2008003000010", "Exec Timer2...", "Resposta:",
+                          "CONFOK\r\n", "Conf CW...", "1 PY2XX2", "Resposta:", "CWOK\r\n"}));
+    QCOMPARE(rig.messages, QStringList{kSuccess});
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QCOMPARE(rig.finishedAt, 7300);
+    QVERIFY(rig.engine->idle());
+    QCOMPARE(rig.line->board.settings(), QByteArray("2008003000010"));
+    QCOMPARE(rig.line->board.identifier(), QByteArray("1 PY2XX2"));
+}
+
+void TstEngine::writeOutcomes_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<qint64>("endsAt");
+    QTest::newRow("refused") << false << true << 2 << int(Outcome::NotAcknowledged) << qint64(6200);
+    QTest::newRow("no answer") << true << false << 2 << int(Outcome::NotAcknowledged)
+                               << qint64(6200);
+}
+
+void TstEngine::writeOutcomes()
+{
+    QFETCH(bool, silent);
+    QFETCH(bool, refuse);
+    QFETCH(int, writes);
+    QFETCH(int, outcome);
+    QFETCH(qint64, endsAt);
+    BoardOptions options;
+    options.silent = silent;
+    options.refuse = refuse;
+    Rig rig(options);
+    QVERIFY(rig.write());
+    rig.clock->advance(20000);
+    QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), writes);
+    QCOMPARE(rig.messages, QStringList{kFailure});
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome(outcome)});
+    QCOMPARE(rig.finishedAt, endsAt);
+    // No identifier and no second reset pulse: the port just closes.
+    const QString t = QString::number(endsAt);
+    QCOMPARE(rig.events().mid(rig.events().size() - 3),
+             (QStringList{t + " RTS off", t + " DTR off", t + " close"}));
+    QCOMPARE(rig.events().filter(QStringLiteral("DTR on")).size(), 2);
+    QVERIFY(!rig.log.contains(QStringLiteral("Conf CW...")));
+}
+
+void TstEngine::monitorWatchesWithoutTaking_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<bool>("monitor");
+    for (const bool write : {false, true}) {
+        for (const bool monitor : {false, true}) {
+            QTest::addRow("%s %s", write ? "write" : "read",
+                          monitor ? "under the monitor" : "alone")
+                << write << monitor;
+        }
+    }
+}
+
+void TstEngine::monitorWatchesWithoutTaking()
+{
+    QFETCH(bool, write);
+    QFETCH(bool, monitor);
+    BoardOptions options;
+    options.settings = "2515000501911";
+    Rig rig(options);
+    QVERIFY(write ? rig.write() : rig.engine->startRead(QStringLiteral("FAKE0")));
+    rig.clock->advance(50);
+    if (monitor)
+        QVERIFY(rig.engine->startMonitor(QStringLiteral("ignored: the exchange's port is used")));
+    rig.clock->advance(20000);
+
+    // The same outcome with or without the monitor.
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QCOMPARE(rig.messages, write ? QStringList{kSuccess} : QStringList{});
+    if (!write)
+        QCOMPARE(rig.report->settings.sensitivity, 25);
+    if (monitor) {
+        QVERIFY(rig.monitor.contains(kMark + "2515000501911"));
+        QCOMPARE(rig.monitor.contains("CONFOK"), write);
+    } else {
+        QVERIFY(rig.monitor.isEmpty());
+    }
+    // A write closes the port, and the monitor with it; after a read the
+    // monitor keeps the port.
+    QCOMPARE(rig.line->active, monitor && !write);
+    QCOMPARE(rig.engine->monitoring(), monitor && !write);
+    QCOMPARE(rig.monitorEnded, monitor && write ? 1 : 0);
+}
+
+void TstEngine::releasingMonitorMidWriteLeavesWriteAlone()
+{
+    Rig rig;
+    QVERIFY(rig.write());
+    rig.clock->advance(50);
+    QVERIFY(rig.engine->startMonitor(QString()));
+    rig.clock->advance(4550); // 4.6 s: the settings are out, the acknowledgement due
+    rig.engine->stopMonitor();
+    QVERIFY(rig.line->active);
+    QVERIFY(!rig.engine->idle());
+    // Nothing else may start while the write's steps are pending.
+    QVERIFY(!rig.engine->startRead(QStringLiteral("FAKE0")));
+    QVERIFY(!rig.write());
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QCOMPARE(rig.messages, QStringList{kSuccess});
+    QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), 3);
+    QCOMPARE(rig.events().count(QStringLiteral("7300 close")), 1);
+    QCOMPARE(rig.events().last(), QStringLiteral("7300 close"));
+}
+
+void TstEngine::slowReportIsWaitedFor_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<qint64>("endsAt");
+    QTest::addColumn<bool>("identifier");
+    // The report (about 50 bytes) from 0.7 s on.
+    QTest::newRow("all at once: read at 2.5 s") << 0 << qint64(2500) << true;
+    QTest::newRow("a byte every 40 ms: read once quiet") << 40 << qint64(-1) << true;
+    // Cut after the settings, before "CW=": the settings alone are taken.
+    QTest::newRow("a byte every 68 ms: never past 3.5 s") << 68 << qint64(3500) << false;
+}
+
+void TstEngine::slowReportIsWaitedFor()
+{
+    QFETCH(int, gapMs);
+    QFETCH(qint64, endsAt);
+    QFETCH(bool, identifier);
+    BoardOptions options;
+    options.identifier = "1 PY2XX3";
+    options.fragmentBytes = gapMs > 0 ? 1 : 0;
+    options.fragmentGapMs = gapMs;
+    Rig rig(options);
+    QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QVERIFY(rig.report);
+    QCOMPARE(rig.report->identifier.has_value(), identifier);
+    if (endsAt >= 0) {
+        QCOMPARE(rig.finishedAt, endsAt);
+    } else {
+        // The last byte, then 100 quiet ms (seen by the 50 ms poll).
+        const qint64 lastByte = rig.line->board.bootOutput().size() * gapMs + 700 - gapMs;
+        QVERIFY2(rig.finishedAt >= lastByte + 100 && rig.finishedAt <= lastByte + 160,
+                 qPrintable(
+                     QStringLiteral("last byte %1, read at %2").arg(lastByte).arg(rig.finishedAt)));
+    }
+    if (identifier)
+        QCOMPARE(rig.report->identifier->callsign, QByteArray("PY2XX"));
+}
+
+void TstEngine::zeroByteBeforeReport()
+{
+    Rig rig;
+    QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
+    // Adapters and boards often send a zero byte at reset.
+    rig.line->pending.prepend({10, QByteArray(1, '\0')});
+    rig.clock->advance(5000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QVERIFY(rig.messages.isEmpty());
+}
+
+void TstEngine::lostLineEndsMonitor()
+{
+    Rig rig;
+    QVERIFY(rig.engine->startMonitor(QStringLiteral("FAKE0")));
+    rig.clock->advance(1000);
+    QVERIFY(rig.monitor.contains(kMark));
+    rig.link->loseLine(QStringLiteral("Input/output error"));
+    QCOMPARE(rig.monitorEnded, 1);
+    QVERIFY(!rig.line->active);
+    QVERIFY(rig.engine->idle());
+    QCOMPARE(rig.log, QStringList{"Conexão perdida com a porta serial: Input/output error"});
+}
+
+void TstEngine::emptyPortOpensNothing()
+{
+    for (const QString& port : {QString(), QStringLiteral(" ")}) {
+        Rig rig;
+        QVERIFY(!rig.engine->startRead(port));
+        QVERIFY(rig.line->events.isEmpty());
+        QCOMPARE(rig.messages, QStringList{kOpenFailed});
+        QVERIFY2(rig.details.first().contains(QStringLiteral("Nenhuma porta serial selecionada")),
+                 qPrintable(rig.details.first()));
+        QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::OpenFailed});
+        QVERIFY(!rig.engine->startMonitor(port));
+        QCOMPARE(rig.failures, QStringList{"Could not open device "});
+    }
+}
+
+void TstEngine::abandonCancelsPendingSteps()
+{
+    Rig rig;
+    QVERIFY(rig.write());
+    rig.clock->advance(4600);
+    const qsizetype before = rig.line->events.size();
+    rig.engine->abandon();
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Abandoned});
+    QCOMPARE(rig.events(before), (QStringList{"4600 RTS off", "4600 DTR off", "4600 close"}));
+    QVERIFY(rig.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstEngine)
+#include "tst_engine.moc"
