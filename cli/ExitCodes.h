@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ExchangeEngine.h"
+
+// quelmaro-cli's exit statuses, for scripts.
+namespace ExitCode {
+inline constexpr int kOk = 0;
+inline constexpr int kUnexpected = 1;
+inline constexpr int kBadArguments = 2;
+inline constexpr int kCannotOpen = 3;
+inline constexpr int kNoAnswer = 4; // no report, or the settings not acknowledged
+inline constexpr int kBadReport = 5;
+inline constexpr int kLineLost = 6;
+
+inline int ForOutcome(ExchangeEngine::Outcome outcome)
+{
+    using O = ExchangeEngine::Outcome;
+    switch (outcome) {
+    case O::Done:
+        return kOk;
+    case O::OpenFailed:
+        return kCannotOpen;
+    case O::NoAnswer:
+    case O::NotAcknowledged:
+        return kNoAnswer;
+    case O::BadReport:
+        return kBadReport;
+    case O::LineLost:
+        return kLineLost;
+    case O::Abandoned:
+        break;
+    }
+    return kUnexpected;
+}
+} // namespace ExitCode

@@ -1,0 +1,153 @@
+// quelmaro-cli: the board's read, write and monitor from a terminal or a
+// script, on the same engine as the window.
+#include "CliSession.h"
+#include "ExitCodes.h"
+#include "PortList.h"
+#include "SerialPort.h"
+#include "WriteOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSerialPortInfo>
+#include <QTextStream>
+
+namespace {
+
+const char* const kUsage = R"(Comandos:
+  ports                         lista as portas seriais (a mesma lista da janela)
+  read    --port P [--json|--raw]
+                                lê as configurações da placa
+  write   --port P [opções de configuração]
+  write   --port P --settings 13DIGITOS --identifier 8CARACTERES
+                                grava as configurações na placa (cerca de 7 s);
+                                o que não for dado fica como a placa tem (lido antes)
+  monitor --port P              mostra tudo o que a placa envia, até Ctrl+C
+
+Códigos de saída: 0 sucesso; 2 argumentos inválidos; 3 a porta não abriu;
+4 a placa não respondeu ou não confirmou; 5 resposta da placa inválida;
+6 a conexão caiu no meio; 1 outro erro.)";
+
+int badArguments(const QString& why)
+{
+    QTextStream(stderr) << "quelmaro-cli: " << why << "\n"
+                        << QStringLiteral("Use quelmaro-cli --help para ver as opções.") << '\n';
+    return ExitCode::kBadArguments;
+}
+
+int listPorts()
+{
+    // Descriptions and makers as the system knows them; extra ports have none.
+    QHash<QString, QSerialPortInfo> known;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        known.insert(info.portName(), info);
+        known.insert(info.systemLocation(), info);
+    }
+    QTextStream out(stdout);
+    for (const QString& name : SystemPortEnumerator().ports()) {
+        out << name;
+        const QSerialPortInfo info = known.value(name);
+        if (!info.description().isEmpty() || !info.manufacturer().isEmpty())
+            out << '\t' << info.description() << '\t' << info.manufacturer();
+        out << '\n';
+    }
+    return ExitCode::kOk;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quelmaro-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lê e grava as configurações da placa VOX Quelmaro pela porta serial.\n\n")
+        + QString::fromUtf8(kUsage));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("comando"),
+                                 QStringLiteral("ports, read, write ou monitor"));
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("a porta serial (como em \"ports\")"),
+                                  QStringLiteral("P"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("read: saída em JSON"));
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("read: o relatório da placa como veio"));
+    const QCommandLineOption settingsText(QStringLiteral("settings"),
+                                          QStringLiteral("write: o texto de configuração inteiro"),
+                                          QStringLiteral("13DIGITOS"));
+    const QCommandLineOption identifierText(
+        QStringLiteral("identifier"), QStringLiteral("write: o texto do identificador inteiro"),
+        QStringLiteral("8CARACTERES"));
+    parser.addOptions({port, json, raw, settingsText, identifierText});
+    QList<QCommandLineOption> settingOptions;
+    for (const SettingOption& o : kSettingOptions) {
+        settingOptions.append(QCommandLineOption(
+            QString::fromLatin1(o.name), QStringLiteral("write: ") + QString::fromUtf8(o.help),
+            QString::fromLatin1(o.valueName)));
+        parser.addOption(settingOptions.last());
+    }
+    if (!parser.parse(QCoreApplication::arguments()))
+        return badArguments(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(ExitCode::kOk);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1)
+        return badArguments(QStringLiteral("diga um comando: ports, read, write ou monitor."));
+    const QString command = args.first();
+    if (command == u"ports")
+        return listPorts();
+    if (command != u"read" && command != u"write" && command != u"monitor")
+        return badArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(command));
+    if (!parser.isSet(port))
+        return badArguments(QStringLiteral("falta a porta: --port P."));
+    const QString portName = parser.value(port);
+
+    CliSession session(std::make_unique<SerialPort>());
+    if (command == u"read") {
+        if (parser.isSet(json) && parser.isSet(raw))
+            return badArguments(QStringLiteral("escolha --json ou --raw, não os dois."));
+        return session.read(portName,
+                            parser.isSet(json)      ? CliSession::ReadFormat::Json
+                                : parser.isSet(raw) ? CliSession::ReadFormat::Raw
+                                                    : CliSession::ReadFormat::Table);
+    }
+    if (command == u"monitor")
+        return session.monitor(portName);
+
+    // write
+    QList<std::pair<QString, QString>> given;
+    for (const QCommandLineOption& o : settingOptions) {
+        if (parser.isSet(o))
+            given.append({o.names().first(), parser.value(o)});
+    }
+    const bool wholeTexts = parser.isSet(settingsText) || parser.isSet(identifierText);
+    WriteChoice choice;
+    if (wholeTexts) {
+        if (!parser.isSet(settingsText) || !parser.isSet(identifierText) || !given.isEmpty())
+            return badArguments(QStringLiteral(
+                "--settings e --identifier vão juntos, sem as opções de cada configuração."));
+        if (auto error = ParseBoardTexts(parser.value(settingsText).toLatin1(),
+                                         parser.value(identifierText).toLatin1(), choice))
+            return badArguments(*error);
+    } else {
+        if (given.isEmpty())
+            return badArguments(QStringLiteral("diga o que gravar: as opções de configuração "
+                                               "ou --settings e --identifier."));
+        // Checked before the board is touched.
+        WriteChoice probe;
+        if (auto error = ApplySettingOptions(given, probe))
+            return badArguments(*error);
+        if (given.size() < kSettingOptions.size()) {
+            if (const int status = session.readCurrent(portName, choice); status != ExitCode::kOk)
+                return status;
+        }
+        ApplySettingOptions(given, choice);
+    }
+    return session.write(portName, choice);
+}

@@ -1,0 +1,259 @@
+// quelmaro-cli: its options checked as the window checks its controls, and
+// the program itself against the simulated board, exit statuses included.
+#include "BoardProcess.h"
+#include "FrmControls.h"
+#include "SerialPort.h"
+#include "WindowRig.h"
+#include "WriteOptions.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+using Given = QList<std::pair<QString, QString>>;
+
+} // namespace
+
+class TstCli : public QObject {
+    Q_OBJECT
+private slots:
+    void settingOptions_data();
+    void settingOptions();
+    void boardTexts_data();
+    void boardTexts();
+    void readStatuses_data();
+    void readStatuses();
+    void writeRoundTrip();
+    void writeStatuses_data();
+    void writeStatuses();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TstCli::settingOptions_data()
+{
+    QTest::addColumn<Given>("given");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("identifier");
+    const auto g = [](const char* n, const char* v) {
+        return Given{{QString::fromLatin1(n), QString::fromUtf8(v)}};
+    };
+    QTest::newRow("defaults") << Given{} << "" << QByteArray("0512003000010")
+                              << QByteArray("0      0");
+    QTest::newRow("every setting")
+        << Given{{"sensibilidade", "25"}, {"relaxamento", "100"}, {"antiloop", "0"},
+                 {"roger-bip", "sim"},    {"bip", "10"},          {"onda", "meia"},
+                 {"debug", "sim"},        {"cw", "sim"},          {"indicativo", "py2xx"},
+                 {"intervalo", "80"}}
+        << "" << QByteArray("2501000001901") << QByteArray("1 PY2XX4");
+    QTest::newRow("sensitivity high")
+        << g("sensibilidade", "26") << "de 5 a 25" << QByteArray() << QByteArray();
+    QTest::newRow("relaxation low")
+        << g("relaxamento", "99") << "de 100 a 2000" << QByteArray() << QByteArray();
+    QTest::newRow("anti-loop not a number")
+        << g("antiloop", "x") << "de 0 a 500" << QByteArray() << QByteArray();
+    QTest::newRow("beep 0") << g("bip", "0") << "de 1 a 10" << QByteArray() << QByteArray();
+    QTest::newRow("interval 15") << g("intervalo", "15") << "10, 20, 30, 60 ou 80" << QByteArray()
+                                 << QByteArray();
+    QTest::newRow("call sign too long")
+        << g("indicativo", "PY2XXXX") << "até 6" << QByteArray() << QByteArray();
+    QTest::newRow("call sign not ASCII")
+        << g("indicativo", "PYÇ") << "ASCII" << QByteArray() << QByteArray();
+    QTest::newRow("yes/no") << g("debug", "talvez") << "\"sim\" ou \"nao\"" << QByteArray()
+                            << QByteArray();
+    QTest::newRow("wave") << g("onda", "quadrada") << "\"completa\" ou \"meia\"" << QByteArray()
+                          << QByteArray();
+}
+
+void TstCli::settingOptions()
+{
+    QFETCH(Given, given);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, identifier);
+    WriteChoice choice;
+    const WriteChoice before = choice;
+    const auto result = ApplySettingOptions(given, choice);
+    if (error.isEmpty()) {
+        QVERIFY2(!result, qPrintable(result.value_or(QString())));
+        QCOMPARE(DeviceTexts::BuildSettingsText(choice.settings), settings);
+        QCOMPARE(DeviceTexts::BuildIdentifierText(choice.identifier), identifier);
+    } else {
+        QVERIFY(result);
+        QVERIFY2(result->contains(error) && result->startsWith("--" + given.first().first),
+                 qPrintable(*result));
+        // All or nothing.
+        QCOMPARE(choice.settings, before.settings);
+    }
+}
+
+void TstCli::boardTexts_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("identifier");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("good") << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << "";
+    QTest::newRow("short settings")
+        << QByteArray("251500050191") << QByteArray("1 PY2XX3") << "--settings";
+    QTest::newRow("letter in settings")
+        << QByteArray("25150005019A1") << QByteArray("1 PY2XX3") << "--settings";
+    QTest::newRow("sensitivity out of range")
+        << QByteArray("3015000501911") << QByteArray("1 PY2XX3") << "de 5 a 25";
+    QTest::newRow("interval 5") << QByteArray("2515000501911") << QByteArray("1 PY2XX5")
+                                << "--identifier";
+}
+
+void TstCli::boardTexts()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, identifier);
+    QFETCH(QString, error);
+    WriteChoice choice;
+    const auto result = ParseBoardTexts(settings, identifier, choice);
+    if (error.isEmpty()) {
+        QVERIFY2(!result, qPrintable(result.value_or(QString())));
+        QCOMPARE(DeviceTexts::BuildSettingsText(choice.settings), settings);
+        QCOMPARE(DeviceTexts::BuildIdentifierText(choice.identifier), identifier);
+    } else {
+        QVERIFY(result && result->contains(error));
+    }
+}
+
+void TstCli::readStatuses_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QStringList report{"--settings", "2515000501911", "--identifier", "1 PY2XX3"};
+    QTest::newRow("table") << report << QStringList{} << 0 << "Indicativo:             PY2XX"
+                           << "";
+    QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
+                          << "";
+    QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"
+                         << "";
+    QTest::newRow("silent board") << QStringList{"--silent"} << QStringList{} << 4 << ""
+                                  << "Dispositivo sem resposta!";
+    QTest::newRow("bad field") << QStringList{"--bad-field"} << QStringList{} << 5 << ""
+                               << "\"Z5\" is an invalid integer";
+    QTest::newRow("missing port") << QStringList{} << QStringList{"--port", "/dev/quelmaro-none"}
+                                  << 3 << ""
+                                  << "Erro ao tentar conectar-se a porta serial!";
+}
+
+void TstCli::readStatuses()
+{
+    QFETCH(QStringList, board);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    BoardProcess b(board);
+    QVERIFY(b.ok());
+    const QStringList port =
+        options.contains("--port") ? QStringList{} : QStringList{"--port", b.path()};
+    const Run r = cli(QStringList{"read"} + port + options);
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TstCli::writeRoundTrip()
+{
+    BoardProcess board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.ok());
+    // Only two settings given: the others stay as the board has them.
+    Run r =
+        cli({"write", "--port", board.path(), "--sensibilidade", "12", "--indicativo", "pu2abc"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("Configurações enviadas com sucesso!")));
+    QVERIFY(r.err.contains(QStringLiteral("send *")));
+    const auto sent = board.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].text, QStringLiteral("1215000501911"));
+    QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC3"));
+
+    // The whole texts, then the window reads what the command line wrote.
+    r = cli({"write", "--port", board.path(), "--settings", "0708002501300", "--identifier",
+             "0 PY2ZZ1"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    WindowRig rig;
+    rig.ports->names = {board.path()};
+    Tfrm& f = rig.make(std::make_unique<SerialPort>());
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 5000);
+    QCOMPARE(f.BuildSettingsText(), QByteArray("0708002501300"));
+    QCOMPARE(f.BuildIdentifierText(), QByteArray("0 PY2ZZ1"));
+}
+
+void TstCli::writeStatuses_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("refused") << QStringList{"--refuse"} << 4
+                             << "Falha ao tentar configurar a placa!";
+    QTest::newRow("line lost after the acknowledgement")
+        << QStringList{"--hangup-after", "5000"} << 6 << "Falha ao tentar configurar a placa!";
+}
+
+void TstCli::writeStatuses()
+{
+    QFETCH(QStringList, board);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    BoardProcess b(board);
+    QVERIFY(b.ok());
+    const Run r = cli(
+        {"write", "--port", b.path(), "--settings", "0512003000010", "--identifier", "0      0"});
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TstCli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("no command") << QStringList{} << "diga um comando";
+    QTest::newRow("unknown command") << QStringList{"erase"} << "comando desconhecido";
+    QTest::newRow("no port") << QStringList{"read"} << "falta a porta";
+    QTest::newRow("nothing to write") << QStringList{"write", "--port", "x"} << "diga o que gravar";
+    QTest::newRow("out of range") << QStringList{"write", "--port", "x", "--antiloop", "501"}
+                                  << "de 0 a 500";
+    QTest::newRow("texts and options")
+        << QStringList{"write",        "--port",   "x",       "--settings", "0512003000010",
+                       "--identifier", "0      0", "--debug", "sim"}
+        << "vão juntos";
+    QTest::newRow("unknown option") << QStringList{"read", "--porta", "x"} << "porta";
+}
+
+void TstCli::badArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+    const Run r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+QTEST_MAIN(TstCli)
+#include "tst_cli.moc"
