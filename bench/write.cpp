@@ -53,6 +53,21 @@ int main(int argc, char* argv[])
     Tfrm f(std::move(services));
     f.show();
 
+    // A 10 ms heartbeat on the window's thread: how late it ever comes
+    // during the writes shows how long the window stops answering.
+    QElapsedTimer beat;
+    qint64 worstLate = 0;
+    bool writing = false;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (writing)
+            worstLate = std::max(worstLate, beat.elapsed() - 10);
+        beat.restart();
+    });
+    heartbeat.start(10);
+    beat.start();
+
     const auto idle = [&] { return ui(f).Button2->isEnabled() && !ui(f).LazSerial->active(); };
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
@@ -71,6 +86,7 @@ int main(int argc, char* argv[])
         poll.start(1);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);
         loop.exec();
+        writing = false;
         const double took = double(clock.nsecsElapsed()) / 1e6;
         if (!idle() || dialogs->messages != QStringList{kSuccess})
             die("the write did not succeed");
@@ -81,6 +97,7 @@ int main(int argc, char* argv[])
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
+    std::printf("write_heartbeat worst_late_ms %lld\n", worstLate);
     std::printf("write median_ms %.1f min_ms %.1f max_ms %.1f n %d\n", sorted[sorted.size() / 2],
                 sorted.front(), sorted.back(), runs);
 

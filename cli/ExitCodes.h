@@ -11,6 +11,7 @@ inline constexpr int kCannotOpen = 3;
 inline constexpr int kNoAnswer = 4; // no report, or the settings not acknowledged
 inline constexpr int kBadReport = 5;
 inline constexpr int kLineLost = 6;
+inline constexpr int kUnverified = 7; // written, but the board's report after it differs
 
 inline int ForOutcome(ExchangeEngine::Outcome outcome)
 {
@@ -27,6 +28,8 @@ inline int ForOutcome(ExchangeEngine::Outcome outcome)
         return kBadReport;
     case O::LineLost:
         return kLineLost;
+    case O::Unverified:
+        return kUnverified;
     case O::Abandoned:
         break;
     }

@@ -52,7 +52,9 @@ std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QStrin
                                            WriteChoice& base)
 {
     WriteChoice c = base;
-    for (const auto& [name, value] : given) {
+    for (const auto& option : given) {
+        const QString& name = option.first;
+        const QString& value = option.second;
         const auto range = [&](int low, int high) {
             return outOfRange(name, value, QStringLiteral("de %1 a %2").arg(low).arg(high));
         };

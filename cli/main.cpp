@@ -25,7 +25,8 @@ const char* const kUsage = R"(Comandos:
 
 Códigos de saída: 0 sucesso; 2 argumentos inválidos; 3 a porta não abriu;
 4 a placa não respondeu ou não confirmou; 5 resposta da placa inválida;
-6 a conexão caiu no meio; 1 outro erro.)";
+6 a conexão caiu no meio; 7 gravado, mas a placa não confirmou o que guardou;
+1 outro erro.)";
 
 int badArguments(const QString& why)
 {

@@ -14,6 +14,43 @@ const QString kWriteFailed = QStringLiteral("Falha ao tentar configurar a placa!
                                             "Confirme se a porta serial é a correta e o "
                                             "dispositivo ligado!");
 const QString kWriteDone = QStringLiteral("Configurações enviadas com sucesso!");
+const QString kCheckBoard =
+    QStringLiteral("Confira se a porta escolhida é a da placa, o cabo e se a placa está ligada.");
+const QString kHalfWritten = QStringLiteral(
+    "A placa confirmou as configurações do VOX, mas a conexão caiu antes do envio do "
+    "identificador CW: a placa pode estar agora com as configurações novas do VOX e o "
+    "identificador antigo. Reconecte e leia a placa de novo (1.Ler) para conferir.");
+const QString kIdentifierUnsure = QStringLiteral(
+    "A conexão caiu logo depois do envio do identificador CW: não se sabe se a placa o recebeu. "
+    "Reconecte e leia a placa de novo (1.Ler) para conferir.");
+const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
+
+// The settings by the names the window shows, for saying which differ.
+QStringList differingFields(const DeviceReport& sent, const DeviceReport& got)
+{
+    QStringList names;
+    const VoxSettings& a = sent.settings;
+    const VoxSettings& b = got.settings;
+    const auto check = [&](bool same, const char* name) {
+        if (!same)
+            names.append(QString::fromUtf8(name));
+    };
+    check(a.sensitivity == b.sensitivity, "Sensibilidade");
+    check(a.relaxation == b.relaxation, "Tempo Relaxamento");
+    check(a.antiloop == b.antiloop, "Anti-Loop");
+    check(a.rogerBeep == b.rogerBeep, "Roger Bip");
+    check(a.beepIndex == b.beepIndex, "Bip");
+    check(a.fullWave == b.fullWave, "Onda");
+    check(a.debug == b.debug, "DEBUG");
+    if (!got.identifier) {
+        names.append(QStringLiteral("Identificador CW (ausente no relatório)"));
+        return names;
+    }
+    check(sent.identifier->on == got.identifier->on, "Identificador CW");
+    check(sent.identifier->callsign == got.identifier->callsign, "Indicativo");
+    check(sent.identifier->interval == got.identifier->interval, "Intervalo");
+    return names;
+}
 
 } // namespace
 
@@ -179,7 +216,7 @@ void ExchangeEngine::reportStep()
             outcome = Outcome::BadReport;
         }
     } else {
-        emit message(kNoAnswer, QString());
+        emit message(kNoAnswer, kCheckBoard);
     }
     // With the monitor on, the port stays with it.
     closeIfUnwatched();
@@ -252,13 +289,15 @@ void ExchangeEngine::acknowledgementStep()
     // An answer that came before the line died does not make the write a
     // success: the identifier cannot reach the board any more.
     const bool lost = m_link.lost();
-    if (!DeviceTexts::IsAcknowledgement(reply) || lost) {
-        emit message(kWriteFailed, QString());
+    const bool acknowledged = DeviceTexts::IsAcknowledgement(reply);
+    if (!acknowledged || lost) {
+        emit message(kWriteFailed, acknowledged ? kHalfWritten : kCheckBoard);
         closeAtWriteEnd();
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
     }
     const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
+    m_identifierSent = identifier;
     emit logLine(QStringLiteral("Conf CW..."));
     m_link.write(identifier);
     emit logData(identifier);
@@ -270,7 +309,7 @@ void ExchangeEngine::identifierReplyStep()
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(takeReply());
     if (m_link.lost()) {
-        emit message(kWriteFailed, QString());
+        emit message(kWriteFailed, kIdentifierUnsure);
         closeAtWriteEnd();
         finish(Outcome::LineLost);
         return;
@@ -290,8 +329,60 @@ void ExchangeEngine::finalPulseEndStep()
 {
     m_link.setDTR(false);
     m_link.setRTS(false);
+    // The board restarts with what it stored and prints it: keep the port
+    // open until that report is in, to check it against what was sent.
+    m_received.clear();
+    m_lastArrival = -1;
+    m_verifyFrom = m_clock->nowMs();
+    startStep(Timings::kLinePoll, &ExchangeEngine::verifyStep);
+}
+
+void ExchangeEngine::verifyStep()
+{
+    pull();
+    const qint64 now = m_clock->nowMs();
+    std::optional<DeviceReport> got;
+    if (DeviceTexts::HoldsReport(m_received)) {
+        try {
+            got = DeviceTexts::ParseDeviceReport(m_received);
+        } catch (const QuelmaroError&) {
+        }
+    }
+    const bool whole = got && got->identifier;
+    const bool quiet = m_lastArrival >= 0 && now - m_lastArrival >= Timings::kQuietLine.count();
+    if (!(whole && quiet) && now - m_verifyFrom < Timings::kVerifyWait.count()) {
+        startStep(Timings::kLinePoll, &ExchangeEngine::verifyStep);
+        return;
+    }
     closeAtWriteEnd();
-    finish(Outcome::Done);
+
+    DeviceReport sent;
+    try {
+        sent = DeviceTexts::ParseDeviceReport(DeviceTexts::kSectionMark + m_write.settings
+                                              + DeviceTexts::kCwMarker + m_identifierSent);
+    } catch (const QuelmaroError&) {
+        // What was sent does not parse: nothing to compare it with.
+        finish(Outcome::Done);
+        return;
+    }
+    const QStringList differ = got ? differingFields(sent, *got) : QStringList();
+    if (got && differ.isEmpty()) {
+        emit logLine(QStringLiteral("Verificado: ") + QString::fromLatin1(m_write.settings) + u' '
+                     + QString::fromLatin1(m_identifierSent));
+        finish(Outcome::Done);
+        return;
+    }
+    const QString detail = got
+        ? QStringLiteral("Depois de reiniciar, a placa informou valores diferentes dos "
+                         "enviados em: %1. Leia a placa de novo (1.Ler) para conferir e, se "
+                         "preciso, grave outra vez.")
+              .arg(differ.join(QStringLiteral(", ")))
+        : QStringLiteral("Depois de reiniciar, a placa não enviou o relatório das "
+                         "configurações em %1 s. Leia a placa de novo (1.Ler) para conferir.")
+              .arg(Timings::kVerifyWait.count() / 1000);
+    emit logLine(kNotConfirmed + u' ' + detail);
+    emit message(kNotConfirmed, detail);
+    finish(Outcome::Unverified);
 }
 
 void ExchangeEngine::closeAtWriteEnd()

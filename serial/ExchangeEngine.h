@@ -43,7 +43,8 @@ public:
         BadReport,       // read: a report whose fields do not convert
         NotAcknowledged, // write: the board did not acknowledge the settings
         LineLost,        // write: the line failed; what reached the board is unknown
-        Abandoned,       // stopped from outside (the program is closing)
+        Unverified, // write: acknowledged, but the board's report after it differs or is missing
+        Abandoned,  // stopped from outside (the program is closing)
     };
     Q_ENUM(Outcome)
 
@@ -114,6 +115,7 @@ private:
     void acknowledgementStep();
     void identifierReplyStep();
     void finalPulseEndStep();
+    void verifyStep();
 
     SerialLink& m_link;
     std::unique_ptr<StepClock> m_clock;
@@ -126,5 +128,7 @@ private:
     QByteArray m_received;     // what the running exchange has not taken yet
     qint64 m_lastArrival = -1; // when bytes last came in
     qint64 m_reportDue = -1;   // when the read's report step first ran
+    qint64 m_verifyFrom = -1;  // when the board restarted after the write
+    QByteArray m_identifierSent;
     WriteRequest m_write;
 };

@@ -31,6 +31,10 @@ inline constexpr milliseconds kAcknowledgementWait{2000};
 // Write: from the identifier text to reading its reply.
 inline constexpr milliseconds kIdentifierReply{1000};
 
+// Write: after the final reset pulse, how long the board has to print the
+// report that shows what it now holds.
+inline constexpr milliseconds kVerifyWait{3000};
+
 // While the port is held, what arrived is taken this often: the monitor
 // shows it, the exchange keeps it for its next step.
 inline constexpr milliseconds kLinePoll{50};

@@ -99,6 +99,10 @@ private slots:
     void lostLineEndsMonitor();
     void emptyPortOpensNothing();
     void abandonCancelsPendingSteps();
+    void verification_data();
+    void verification();
+    void lostLineSaysWhatTheBoardMayHold_data();
+    void lostLineSaysWhatTheBoardMayHold();
 };
 
 void TstEngine::writeTimeline()
@@ -117,17 +121,21 @@ void TstEngine::writeTimeline()
              (QStringList{"0 open", "0 DTR on", "0 RTS on", "0 DTR on", "0 RTS on", "100 DTR off",
                           "100 RTS off", "3100 write *", "4200 write 2008003000010",
                           "6200 write 1 PY2XX2", "7200 DTR on", "7200 RTS on", "7300 DTR off",
-                          "7300 RTS off", "7300 RTS off", "7300 DTR off", "7300 close"}));
+                          "7300 RTS off",
+                          // The board's report after its restart (0.7 s), then 100
+                          // quiet ms.
+                          "8000 RTS off", "8000 DTR off", "8000 close"}));
     QCOMPARE(identifierAskedAt, 6200);
     QCOMPARE(rig.log,
              (QStringList{"POrta com aberta", "Exec Timer1", "send *", "Resposta:",
                           "Quelmaro VOX board v1.3\r\n" + QString::fromUtf8(kMark)
                               + "0512003000010\r\nCW=0      0\r\nCONFIG\r\n",
-                          "GravConf Timer...", "2008003000010", "Exec Timer2...", "Resposta:",
-                          "CONFOK\r\n", "Conf CW...", "1 PY2XX2", "Resposta:", "CWOK\r\n"}));
+                          "GravConf Timer...", "2008003000010", "Exec Timer2...",
+                          "Resposta:", "CONFOK\r\n", "Conf CW...", "1 PY2XX2",
+                          "Resposta:", "CWOK\r\n", "Verificado: 2008003000010 1 PY2XX2"}));
     QCOMPARE(rig.messages, QStringList{kSuccess});
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
-    QCOMPARE(rig.finishedAt, 7300);
+    QCOMPARE(rig.finishedAt, 8000);
     QVERIFY(rig.engine->idle());
     QCOMPARE(rig.line->board.settings(), QByteArray("2008003000010"));
     QCOMPARE(rig.line->board.identifier(), QByteArray("1 PY2XX2"));
@@ -231,8 +239,8 @@ void TstEngine::releasingMonitorMidWriteLeavesWriteAlone()
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
     QCOMPARE(rig.messages, QStringList{kSuccess});
     QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), 3);
-    QCOMPARE(rig.events().count(QStringLiteral("7300 close")), 1);
-    QCOMPARE(rig.events().last(), QStringLiteral("7300 close"));
+    QCOMPARE(rig.events().filter(QStringLiteral("close")).size(), 1);
+    QCOMPARE(rig.events().last(), QStringLiteral("8000 close"));
 }
 
 void TstEngine::slowReportIsWaitedFor_data()
@@ -325,6 +333,75 @@ void TstEngine::abandonCancelsPendingSteps()
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Abandoned});
     QCOMPARE(rig.events(before), (QStringList{"4600 RTS off", "4600 DTR off", "4600 close"}));
     QVERIFY(rig.messages.isEmpty());
+}
+
+void TstEngine::verification_data()
+{
+    QTest::addColumn<bool>("storeWrong");
+    QTest::addColumn<bool>("noReport");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<qint64>("endsAt");
+    QTest::newRow("verified") << false << false << int(Outcome::Done) << "" << qint64(8000);
+    QTest::newRow("stores something else") << true << false << int(Outcome::Unverified)
+                                           << "em: Sensibilidade, Indicativo." << qint64(8000);
+    QTest::newRow("no report after the restart")
+        << false << true << int(Outcome::Unverified) << "não enviou o relatório" << qint64(10300);
+}
+
+void TstEngine::verification()
+{
+    QFETCH(bool, storeWrong);
+    QFETCH(bool, noReport);
+    QFETCH(int, outcome);
+    QFETCH(QString, detail);
+    QFETCH(qint64, endsAt);
+    BoardOptions options;
+    options.storeWrong = storeWrong;
+    Rig rig(options);
+    QVERIFY(rig.write());
+    rig.clock->advance(7350);
+    if (noReport)
+        rig.line->pending.clear();
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome(outcome)});
+    QCOMPARE(rig.finishedAt, endsAt);
+    QVERIFY(!rig.line->active);
+    // The success box first, as ever; a warning after it when unconfirmed.
+    QCOMPARE(rig.messages.first(), kSuccess);
+    if (detail.isEmpty()) {
+        QCOMPARE(rig.messages.size(), 1);
+        QVERIFY(rig.log.last().startsWith(QStringLiteral("Verificado: ")));
+    } else {
+        QCOMPARE(rig.messages.size(), 2);
+        QCOMPARE(rig.messages.last(),
+                 QStringLiteral("A placa não confirmou as configurações gravadas."));
+        QVERIFY2(rig.details.last().contains(detail), qPrintable(rig.details.last()));
+    }
+}
+
+void TstEngine::lostLineSaysWhatTheBoardMayHold_data()
+{
+    QTest::addColumn<qint64>("lostAt");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("before the probe") << qint64(2000) << "Confira se a porta";
+    QTest::newRow("after the acknowledgement")
+        << qint64(5000) << "configurações novas do VOX e o identificador antigo";
+    QTest::newRow("after the identifier") << qint64(6500) << "não se sabe se a placa o recebeu";
+}
+
+void TstEngine::lostLineSaysWhatTheBoardMayHold()
+{
+    QFETCH(qint64, lostAt);
+    QFETCH(QString, detail);
+    Rig rig;
+    QVERIFY(rig.write());
+    rig.clock->advance(lostAt);
+    rig.link->loseLine(QStringLiteral("Input/output error"));
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::LineLost});
+    QCOMPARE(rig.messages, QStringList{kFailure});
+    QVERIFY2(rig.details.first().contains(detail), qPrintable(rig.details.first()));
 }
 
 QTEST_GUILESS_MAIN(TstEngine)

@@ -172,8 +172,10 @@ void TstExchanges::writeConversation()
     qInfo("write from click to idle: %lld ms", took);
     QCOMPARE(b.messages(), QStringList{kSuccess});
     QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
-    // 0.1 + 3.0 + 0.1 + 1.0 + 2.0 + 1.0 + 0.1 s, with room for a busy machine.
-    QVERIFY2(took >= 7200 && took < 9000, qPrintable(QString::number(took)));
+    // 0.1 + 3.0 + 0.1 + 1.0 + 2.0 + 1.0 + 0.1 s, then the board's restart
+    // (0.7 s) checked; with room for a busy machine.
+    QVERIFY2(took >= 7900 && took < 10000, qPrintable(QString::number(took)));
+    QVERIFY(b.logLines().contains(QStringLiteral("Verificado: 2008003000010 1 PY2XX2")));
 
     const auto sent = board.hostSent();
     QCOMPARE(sent.size(), 3);

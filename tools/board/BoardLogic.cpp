@@ -78,6 +78,9 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
                 m_mode = Mode::Normal;
             } else {
                 m_settings = m_pending;
+                // A faulty board: one digit of the sensitivity flipped.
+                if (m_options.storeWrong)
+                    m_settings[1] = m_settings.at(1) == '9' ? '8' : char(m_settings.at(1) + 1);
                 reply += kSettingsAck;
                 m_mode = Mode::Identifier;
             }
@@ -88,6 +91,8 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
             if (m_pending.size() < kIdentifierLength)
                 break;
             m_identifier = m_pending;
+            if (m_options.storeWrong)
+                m_identifier[1] = m_identifier.at(1) == 'Q' ? 'R' : 'Q';
             reply += kIdentifierAck;
             m_mode = Mode::Normal;
             m_pending.clear();
@@ -117,6 +122,9 @@ struct Options {
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
+    QCommandLineOption storeWrong{"store-wrong",
+                                  "Acknowledge settings but store another sensitivity and "
+                                  "call sign."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
     QCommandLineOption bootDelay{"boot-delay",
                                  "Milliseconds from reset to the report (default 700).", "ms"};
@@ -125,8 +133,8 @@ struct Options {
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions(
-            {settings, identifier, silent, refuse, badField, slow, bootDelay, hangupAfter});
+        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
+                           bootDelay, hangupAfter});
     }
 };
 
@@ -190,6 +198,7 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     result.silent = parser.isSet(o.silent);
     result.refuse = parser.isSet(o.refuse);
     result.badField = parser.isSet(o.badField);
+    result.storeWrong = parser.isSet(o.storeWrong);
     if (parser.isSet(o.slow))
         result.fragmentBytes = 3;
     if (!readMs(parser, o.bootDelay, &result.bootDelayMs, error)

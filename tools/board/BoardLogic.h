@@ -7,6 +7,9 @@
 
 // The simulated VOX board's behaviour, without any I/O or clock, so the
 // command-line board and an in-process fake serial port share one model.
+// It keeps its own copy of the protocol's texts (the section mark, "CW=",
+// the answers) on purpose: it is the independent far end, so a wrong
+// constant in the program fails the tests instead of agreeing with itself.
 //
 // Conversation: after a reset and its boot delay the board prints
 // bootOutput(). The host sends "*" (answer "CONFIG\r\n"), then 13 settings
@@ -19,11 +22,12 @@ struct BoardOptions {
     QByteArray identifier = "0      0";    // 8 characters, as after "CW="
     bool silent = false;                   // prints nothing, answers nothing, stores nothing
     bool refuse = false; // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
-    bool badField = false;  // the report's sensitivity field reads "Z5"
-    int bootDelayMs = 700;  // from reset to bootOutput()
-    int fragmentBytes = 0;  // output piece size for a slow line; 0 = all at once
-    int fragmentGapMs = 30; // pause between pieces when fragmentBytes > 0
-    int hangupAfterMs = -1; // the line dies this long after start; -1 = never
+    bool badField = false;   // the report's sensitivity field reads "Z5"
+    bool storeWrong = false; // acknowledges, but stores another sensitivity and call sign
+    int bootDelayMs = 700;   // from reset to bootOutput()
+    int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
+    int fragmentGapMs = 30;  // pause between pieces when fragmentBytes > 0
+    int hangupAfterMs = -1;  // the line dies this long after start; -1 = never
 };
 
 class BoardLogic {
@@ -66,7 +70,7 @@ private:
 
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --silent,
-// --refuse, --bad-field, --slow (3 bytes every 30 ms), --boot-delay MS,
+// --refuse, --bad-field, --store-wrong, --slow (3 bytes every 30 ms), --boot-delay MS,
 // --hangup-after MS. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
