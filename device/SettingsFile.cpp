@@ -210,7 +210,8 @@ public:
         for (const QString& key : m_object.keys()) {
             if (known.contains(key))
                 continue;
-            const QString where = m_name.isEmpty() ? QString() : u" em " + quoted(m_name);
+            const QString where =
+                m_name.isEmpty() ? QString() : QStringLiteral(" em ") + quoted(m_name);
             fail(QStringLiteral("O campo %1%2 não faz parte do formato (versão %3).")
                      .arg(quoted(key), where, QString::number(kVersion)));
         }
@@ -280,7 +281,8 @@ QString position(const QByteArray& text, qsizetype offset)
 {
     const QByteArray before = text.left(offset);
     const qsizetype line = before.count('\n') + 1;
-    const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
+    // Columns count characters, as an editor shows them, not UTF-8 bytes.
+    const qsizetype column = QString::fromUtf8(before.mid(before.lastIndexOf('\n') + 1)).size() + 1;
     return QStringLiteral("linha %1, coluna %2").arg(line).arg(column);
 }
 
@@ -305,9 +307,11 @@ QJsonObject parseTop(QByteArray bytes)
         while (end > 0 && QChar::isSpace(uchar(bytes.at(end - 1))))
             --end;
         if (error.offset >= end)
-            fail(QStringLiteral("O arquivo termina antes da hora (%1): parece cortado.")
-                     .arg(position(bytes, error.offset)));
-        fail(QStringLiteral("O arquivo não é um texto JSON válido: erro na %1.")
+            fail(QStringLiteral("O arquivo termina antes da hora (o texto acaba na %1): parece "
+                                "cortado.")
+                     .arg(position(bytes, end - 1)));
+        // Qt reports where it stopped reading, at or just after the fault.
+        fail(QStringLiteral("O arquivo não é um texto JSON válido: erro perto da %1.")
                  .arg(position(bytes, error.offset)));
     }
     if (!doc.isObject())

@@ -178,14 +178,19 @@ void TstSettingsFile::refusedFiles_data()
     // Not a file of ours at all.
     QTest::newRow("empty") << QByteArray("\n") << QStringLiteral("O arquivo está vazio.");
     QTest::newRow("not JSON") << QByteArray("{\n    \"versao\": 1,,\n}\n")
-                              << QStringLiteral("O arquivo não é um texto JSON válido: erro na "
-                                                "linha 2, coluna 17.");
+                              << QStringLiteral("O arquivo não é um texto JSON válido: erro perto "
+                                                "da linha 2, coluna 18.");
     QTest::newRow("truncated") << kExampleFile.left(300)
-                               << QStringLiteral("O arquivo termina antes da hora (linha 14, "
-                                                 "coluna 9): parece cortado.");
+                               << QStringLiteral("O arquivo termina antes da hora (o texto acaba "
+                                                 "na linha 13, coluna 16): parece cortado.");
+    QTest::newRow("not JSON after an accent")
+        << QByteArray(kExampleFile).replace("gravação\",", "gravação\" x,")
+        << QStringLiteral(
+               "O arquivo não é um texto JSON válido: erro perto da linha 19, coluna 50.");
     QTest::newRow("truncated inside a text")
         << kExampleFile.left(kExampleFile.indexOf("PY2XX"))
-        << QStringLiteral("O arquivo termina antes da hora (linha 12, coluna 24): parece cortado.");
+        << QStringLiteral("O arquivo termina antes da hora (o texto acaba na linha 13, "
+                          "coluna 23): parece cortado.");
     QTest::newRow("a list, not a group")
         << QByteArray("[1, 2]\n") << notOurs + QStringLiteral("o texto não começa por \"{\".");
     QTest::newRow("far too large")
@@ -336,7 +341,7 @@ void TstSettingsFile::refusedFiles()
     QFETCH(QString, message);
     try {
         const SettingsFileData data = LoadSettingsFile(bytes);
-        QFAIL(qPrintable(u"Opened:\n" + QString::fromUtf8(bytes)));
+        QFAIL(qPrintable(QStringLiteral("Opened:\n") + QString::fromUtf8(bytes)));
     } catch (const QuelmaroError& e) {
         QCOMPARE(e.message(), message);
     }
