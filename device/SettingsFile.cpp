@@ -229,7 +229,7 @@ public:
 private:
     QJsonValue value(const QString& field) const
     {
-        const QJsonValue v = m_object.value(field);
+        QJsonValue v = m_object.value(field);
         if (v.isUndefined())
             fail(QStringLiteral("Falta o campo %1 no grupo %2.")
                      .arg(quoted(fullName(field)), quoted(m_name)));
