@@ -1,0 +1,118 @@
+#pragma once
+
+// Settings files: the board's settings kept on disk, for backups before a
+// write and for files a person saves, shares and opens again.
+//
+// The file is JSON, UTF-8, keys sorted, indented by four blanks, ending with a
+// line end, so that two files diff line by line and open-then-save gives the
+// same bytes. Every setting is stored by name; the two texts the board
+// exchanges are stored beside them so that the exact bytes are visible too.
+// Example (defaults except the identifier):
+//
+//   {
+//       "configuracoes": {
+//           "anti_loop_ms": 300,
+//           "bip": 1,
+//           "debug": false,
+//           "onda_completa": true,
+//           "relaxamento_ms": 1200,
+//           "roger_bip": false,
+//           "sensibilidade": 5
+//       },
+//       "formato": "quelmaro-configuracoes",
+//       "identificador": {
+//           "indicativo": "PY2XX",
+//           "intervalo_min": 60,
+//           "ligado": true
+//       },
+//       "origem": {
+//           "data_hora": "2024-05-01T14:03:22",
+//           "descricao": "backup antes da gravação",
+//           "porta": "/dev/ttyUSB0",
+//           "programa": "Quelmaro 1.4.0"
+//       },
+//       "textos": {
+//           "configuracao": "0512003000110",
+//           "identificador": "1 PY2XX3"
+//       },
+//       "versao": 1
+//   }
+//
+// Fields (all required except "origem"):
+//   formato                      always "quelmaro-configuracoes"
+//   versao                       1; a higher number is refused (written by a
+//                                newer Quelmaro), so old programs never half-read
+//   configuracoes.sensibilidade  5..25
+//   configuracoes.relaxamento_ms 100..2000
+//   configuracoes.anti_loop_ms   0..500
+//   configuracoes.roger_bip      true/false
+//   configuracoes.bip            1..10, as the window's "Bip 1".."Bip 10" (the
+//                                board's digit is one less)
+//   configuracoes.onda_completa  true/false (false: half wave)
+//   configuracoes.debug          true/false
+//   identificador.ligado         true/false
+//   identificador.indicativo     0..6 visible ASCII characters (blank to "~"),
+//                                letters in upper case, as the board sends them
+//   identificador.intervalo_min  10, 20, 30, 60 or 80, as the window's "10M".."80M"
+//                                (the board's digit is the position, 0..4)
+//   textos.configuracao          the 13-character settings text these fields make
+//   textos.identificador         the 8-character identifier text these fields make
+//   origem                       optional notes that never change the settings:
+//                                data_hora, descricao, porta, programa (texts,
+//                                each optional; empty ones are left out)
+//
+// Opening checks the whole file before anything is returned: a file that is
+// not JSON, not of this format, of a newer version, lacks a field, has an
+// unknown one, a wrong type, a value out of range, or texts that disagree with
+// the fields is refused as a whole, with a message naming what is wrong.
+
+#include "DeviceTexts.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct SettingsFileOrigin {
+    QString savedAt;     // "data_hora", ISO 8601 local time by convention
+    QString description; // "descricao", e.g. "backup antes da gravação"
+    QString port;        // "porta"
+    QString program;     // "programa", name and version of the writer
+
+    bool operator==(const SettingsFileOrigin&) const = default;
+};
+
+struct SettingsFileData {
+    VoxSettings settings;
+    CwIdentifier identifier;
+    SettingsFileOrigin origin;
+
+    bool operator==(const SettingsFileData&) const = default;
+};
+
+namespace SettingsFile {
+
+inline constexpr int kVersion = 1;
+inline constexpr const char* kFormatName = "quelmaro-configuracoes";
+
+// A real file is well under 1 KiB; anything far larger was picked by mistake
+// and is refused before it is parsed.
+inline constexpr qsizetype kMaxFileSize = 64 * 1024;
+
+// The interval's minutes by the board's digit ("10M" .. "80M" in the window).
+inline constexpr int kIntervalMinutes[] = {10, 20, 30, 60, 80};
+
+// Empty when the data can be stored and opened again; otherwise the message
+// (Brazilian Portuguese) naming the first field out of range. A board's
+// report can hold such values, so callers that save one check it first.
+QString Problem(const SettingsFileData& data);
+
+} // namespace SettingsFile
+
+// The file's bytes; the same data always gives the same bytes. Throws
+// QuelmaroError with SettingsFile::Problem(data) when that is not empty, so
+// that no file is written that could not be opened.
+QByteArray SaveSettingsFile(const SettingsFileData& data);
+
+// The whole file checked, then returned whole; throws QuelmaroError with a
+// Brazilian Portuguese message naming the problem otherwise. A leading UTF-8
+// byte order mark (left by some editors) is allowed.
+SettingsFileData LoadSettingsFile(const QByteArray& bytes);

@@ -1,0 +1,395 @@
+// Settings files: the bytes written, the round trip, and every way a file is
+// refused, each with the message the user reads.
+#include "Errors.h"
+#include "SettingsFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(SettingsFileData)
+
+namespace {
+
+// The report the board prints in the worked example: every setting away from
+// its default, and the notes a backup carries.
+SettingsFileData example()
+{
+    SettingsFileData d;
+    d.settings = {25, 1500, 50, true, 9, true, true};
+    d.identifier = {true, "PY2XX", 3};
+    d.origin = {QStringLiteral("2024-05-01T14:03:22"), QStringLiteral("backup antes da gravação"),
+                QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Quelmaro 1.4.0")};
+    return d;
+}
+
+const QByteArray kExampleFile = R"({
+    "configuracoes": {
+        "anti_loop_ms": 50,
+        "bip": 10,
+        "debug": true,
+        "onda_completa": true,
+        "relaxamento_ms": 1500,
+        "roger_bip": true,
+        "sensibilidade": 25
+    },
+    "formato": "quelmaro-configuracoes",
+    "identificador": {
+        "indicativo": "PY2XX",
+        "intervalo_min": 60,
+        "ligado": true
+    },
+    "origem": {
+        "data_hora": "2024-05-01T14:03:22",
+        "descricao": "backup antes da gravação",
+        "porta": "/dev/ttyUSB0",
+        "programa": "Quelmaro 1.4.0"
+    },
+    "textos": {
+        "configuracao": "2515000501911",
+        "identificador": "1 PY2XX3"
+    },
+    "versao": 1
+}
+)";
+
+// The example file with one field changed (or removed, without a value).
+QByteArray edited(const QString& group, const QString& key, std::optional<QJsonValue> value)
+{
+    QJsonObject top = QJsonDocument::fromJson(kExampleFile).object();
+    QJsonObject inner = group.isEmpty() ? top : top.value(group).toObject();
+    if (value)
+        inner[key] = *value;
+    else
+        inner.remove(key);
+    if (group.isEmpty())
+        top = inner;
+    else
+        top[group] = inner;
+    return QJsonDocument(top).toJson();
+}
+
+QByteArray setting(const QString& key, const QJsonValue& value)
+{
+    return edited(QStringLiteral("configuracoes"), key, value);
+}
+
+QByteArray identifier(const QString& key, const QJsonValue& value)
+{
+    return edited(QStringLiteral("identificador"), key, value);
+}
+
+// Changing a field alone would trip the texts' check first; these files are
+// consistent apart from the field under test.
+QByteArray callsign(const QString& value)
+{
+    QJsonObject top =
+        QJsonDocument::fromJson(identifier(QStringLiteral("indicativo"), value)).object();
+    QJsonObject texts = top.value(QStringLiteral("textos")).toObject();
+    texts[QStringLiteral("identificador")] = u'1' + value.rightJustified(6) + u'3';
+    top[QStringLiteral("textos")] = texts;
+    return QJsonDocument(top).toJson();
+}
+
+} // namespace
+
+class TstSettingsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void exampleFileBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void handEditedFilesOpen_data();
+    void handEditedFilesOpen();
+    void refusedFiles_data();
+    void refusedFiles();
+    void saveRefusesWhatCannotBeOpened_data();
+    void saveRefusesWhatCannotBeOpened();
+};
+
+void TstSettingsFile::exampleFileBytes()
+{
+    QCOMPARE(SaveSettingsFile(example()), kExampleFile);
+    QCOMPARE(LoadSettingsFile(kExampleFile), example());
+}
+
+void TstSettingsFile::roundTrip_data()
+{
+    QTest::addColumn<SettingsFileData>("data");
+    QTest::newRow("defaults, no notes") << SettingsFileData{};
+    QTest::newRow("worked example with notes") << example();
+
+    SettingsFileData low;
+    low.settings = {5, 100, 0, false, 0, false, false};
+    low.identifier = {false, R"(A"\/ ~)", 0}; // quote and backslash need escaping in JSON
+    low.origin.port = QStringLiteral("COM3");
+    QTest::newRow("lowest values, six odd characters") << low;
+
+    SettingsFileData high;
+    high.settings = {25, 2000, 500, true, 9, true, true};
+    high.identifier = {true, " PY 2 ", 4}; // blanks are the window's to allow
+    QTest::newRow("highest values, blanks in the call sign") << high;
+}
+
+void TstSettingsFile::roundTrip()
+{
+    QFETCH(SettingsFileData, data);
+    const QByteArray bytes = SaveSettingsFile(data);
+    QVERIFY2(bytes.endsWith("}\n"), bytes.constData());
+    QCOMPARE(LoadSettingsFile(bytes), data);
+    QCOMPARE(SaveSettingsFile(LoadSettingsFile(bytes)), bytes);
+}
+
+void TstSettingsFile::handEditedFilesOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray crlf = kExampleFile;
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + kExampleFile;
+    QTest::newRow("CR LF line ends") << crlf.replace("\n", "\r\n");
+    QTest::newRow("one line")
+        << QJsonDocument::fromJson(kExampleFile).toJson(QJsonDocument::Compact);
+    QTest::newRow("integer written with a point")
+        << QByteArray(kExampleFile).replace("\"sensibilidade\": 25", "\"sensibilidade\": 25.0");
+    QTest::newRow("keys in another order")
+        << QByteArray(kExampleFile)
+               .replace("\"formato\": \"quelmaro-configuracoes\",\n", "")
+               .replace("\"versao\": 1\n",
+                        "\"versao\": 1,\n\"formato\": \"quelmaro-configuracoes\"\n");
+}
+
+void TstSettingsFile::handEditedFilesOpen()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(LoadSettingsFile(bytes), example());
+}
+
+void TstSettingsFile::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString notOurs = QStringLiteral("O arquivo não é um arquivo de configurações do "
+                                           "Quelmaro: ");
+    const QString settings = QStringLiteral("configuracoes");
+    const QString texts = QStringLiteral("textos");
+
+    // Not a file of ours at all.
+    QTest::newRow("empty") << QByteArray("\n") << QStringLiteral("O arquivo está vazio.");
+    QTest::newRow("not JSON") << QByteArray("{\n    \"versao\": 1,,\n}\n")
+                              << QStringLiteral("O arquivo não é um texto JSON válido: erro perto "
+                                                "da linha 2, coluna 18.");
+    QTest::newRow("truncated") << kExampleFile.left(300)
+                               << QStringLiteral("O arquivo termina antes da hora (o texto acaba "
+                                                 "na linha 13, coluna 16): parece cortado.");
+    QTest::newRow("not JSON after an accent")
+        << QByteArray(kExampleFile).replace("gravação\",", "gravação\" x,")
+        << QStringLiteral(
+               "O arquivo não é um texto JSON válido: erro perto da linha 19, coluna 50.");
+    QTest::newRow("truncated inside a text")
+        << kExampleFile.left(kExampleFile.indexOf("PY2XX"))
+        << QStringLiteral("O arquivo termina antes da hora (o texto acaba na linha 13, "
+                          "coluna 23): parece cortado.");
+    QTest::newRow("a list, not a group")
+        << QByteArray("[1, 2]\n") << notOurs + QStringLiteral("o texto não começa por \"{\".");
+    QTest::newRow("far too large")
+        << kExampleFile + QByteArray(SettingsFile::kMaxFileSize, ' ')
+        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de 64 "
+                          "KiB. Verifique se é o arquivo certo.")
+               .arg(kExampleFile.size() + SettingsFile::kMaxFileSize);
+    QTest::newRow("no format name") << edited({}, QStringLiteral("formato"), std::nullopt)
+                                    << notOurs + QStringLiteral("falta o campo \"formato\".");
+    QTest::newRow("other format name")
+        << edited({}, QStringLiteral("formato"), QStringLiteral("quelmaro-outro"))
+        << notOurs
+            + QStringLiteral("o campo \"formato\" vale \"quelmaro-outro\", e não "
+                             "\"quelmaro-configuracoes\".");
+
+    // Versions.
+    QTest::newRow("newer version")
+        << edited({}, QStringLiteral("versao"), 2)
+        << QStringLiteral("Este arquivo vem de um Quelmaro mais novo (formato versão 2); esta "
+                          "versão do Quelmaro lê até a versão 1. Atualize o Quelmaro para "
+                          "abri-lo.");
+    QTest::newRow("version zero") << edited({}, QStringLiteral("versao"), 0)
+                                  << QStringLiteral("O campo \"versao\" vale 0; as versões "
+                                                    "começam em 1.");
+    QTest::newRow("version as text")
+        << edited({}, QStringLiteral("versao"), QStringLiteral("1"))
+        << QStringLiteral("O campo \"versao\" deve ser um número inteiro, mas vale \"1\".");
+    QTest::newRow("no version") << edited({}, QStringLiteral("versao"), std::nullopt)
+                                << QStringLiteral("Falta o campo \"versao\" no arquivo.");
+
+    // Missing or unknown parts.
+    QTest::newRow("no settings group") << edited({}, settings, std::nullopt)
+                                       << QStringLiteral("Falta o grupo \"configuracoes\" no "
+                                                         "arquivo.");
+    QTest::newRow("settings group is a list")
+        << edited({}, settings, QJsonArray{})
+        << QStringLiteral("O campo \"configuracoes\" deve ser um grupo { }, mas vale uma lista.");
+    QTest::newRow("missing setting")
+        << edited(settings, QStringLiteral("sensibilidade"), std::nullopt)
+        << QStringLiteral("Falta o campo \"sensibilidade\" no grupo \"configuracoes\".");
+    QTest::newRow("missing raw text")
+        << edited(texts, QStringLiteral("identificador"), std::nullopt)
+        << QStringLiteral("Falta o campo \"textos.identificador\" no grupo \"textos\".");
+    QTest::newRow("unknown field at the top")
+        << edited({}, QStringLiteral("comentario"), QStringLiteral("x"))
+        << QStringLiteral("O campo \"comentario\" não faz parte do formato (versão 1).");
+    QTest::newRow("misspelt setting")
+        << setting(QStringLiteral("sensibilidad"), 20)
+        << QStringLiteral("O campo \"sensibilidad\" em \"configuracoes\" não faz parte do formato "
+                          "(versão 1).");
+
+    // Wrong types.
+    QTest::newRow("number as text")
+        << setting(QStringLiteral("sensibilidade"), QStringLiteral("25"))
+        << QStringLiteral("O campo \"sensibilidade\" deve ser um número inteiro, mas vale \"25\".");
+    QTest::newRow("fraction") << setting(QStringLiteral("relaxamento_ms"), 1200.5)
+                              << QStringLiteral("O campo \"relaxamento_ms\" deve ser um número "
+                                                "inteiro, mas vale 1200.5.");
+    QTest::newRow("flag as number") << setting(QStringLiteral("roger_bip"), 1)
+                                    << QStringLiteral("O campo \"roger_bip\" deve ser true ou "
+                                                      "false, mas vale 1.");
+    QTest::newRow("flag as null") << identifier(QStringLiteral("ligado"), QJsonValue::Null)
+                                  << QStringLiteral("O campo \"ligado\" deve ser true ou false, "
+                                                    "mas vale null.");
+    QTest::newRow("call sign as number")
+        << identifier(QStringLiteral("indicativo"), 12345)
+        << QStringLiteral("O campo \"indicativo\" deve ser um texto entre aspas, mas vale 12345.");
+    QTest::newRow("note as number") << edited(QStringLiteral("origem"), QStringLiteral("porta"), 3)
+                                    << QStringLiteral("O campo \"origem.porta\" deve ser um texto "
+                                                      "entre aspas, mas vale 3.");
+
+    // Out of range, each kind of field at both ends where it has two.
+    struct Range {
+        const char* field;
+        double value;
+        const char* allowed;
+    };
+    const Range ranges[] = {
+        {"sensibilidade", 4, "5 a 25"},
+        {"sensibilidade", 26, "5 a 25"},
+        {"relaxamento_ms", 99, "100 a 2000"},
+        {"relaxamento_ms", 2001, "100 a 2000"},
+        {"anti_loop_ms", -1, "0 a 500"},
+        {"anti_loop_ms", 501, "0 a 500"},
+        {"bip", 0, "1 a 10"},
+        {"bip", 11, "1 a 10"},
+        {"sensibilidade", 1e20, "5 a 25"},
+    };
+    for (const Range& r : ranges) {
+        const QString value = QString::number(r.value);
+        QTest::addRow("%s %s", r.field, qPrintable(value))
+            << setting(QLatin1String(r.field), r.value)
+            << QStringLiteral("O campo \"%1\" vale %2; o permitido é de %3.")
+                   .arg(QLatin1String(r.field), value, QLatin1String(r.allowed));
+    }
+    QTest::newRow("interval not in the list")
+        << identifier(QStringLiteral("intervalo_min"), 40)
+        << QStringLiteral("O campo \"intervalo_min\" vale 40; os valores permitidos são 10, 20, "
+                          "30, 60 e 80.");
+    QTest::newRow("interval as the board's digit")
+        << identifier(QStringLiteral("intervalo_min"), 3)
+        << QStringLiteral("O campo \"intervalo_min\" vale 3; os valores permitidos são 10, 20, "
+                          "30, 60 e 80.");
+    QTest::newRow("call sign of seven")
+        << identifier(QStringLiteral("indicativo"), QStringLiteral("PY2XXXX"))
+        << QStringLiteral("O campo \"indicativo\" tem 7 caracteres (\"PY2XXXX\"); o máximo é 6.");
+    QTest::newRow("call sign in lower case")
+        << callsign(QStringLiteral("py2xx"))
+        << QStringLiteral("O campo \"indicativo\" tem a letra minúscula \"p\"; o indicativo usa "
+                          "letras maiúsculas (como \"PY2XX\").");
+    QTest::newRow("accented call sign")
+        << callsign(QStringLiteral("PYÉ"))
+        << QStringLiteral("O campo \"indicativo\" tem o caractere \"É\", que o indicativo não "
+                          "aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
+                          "visíveis.");
+    QTest::newRow("tab in the call sign")
+        << callsign(QStringLiteral("PY\t2"))
+        << QStringLiteral("O campo \"indicativo\" tem o caractere de código 9, que o indicativo "
+                          "não aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
+                          "visíveis.");
+
+    // The raw texts must be the ones the fields make.
+    QTest::newRow("settings text disagrees on the beep")
+        << edited(texts, QStringLiteral("configuracao"), QStringLiteral("2515000501811"))
+        << QStringLiteral("O campo \"textos.configuracao\" vale \"2515000501811\", mas os campos "
+                          "de \"configuracoes\" dão \"2515000501911\" (difere em \"bip\"). "
+                          "Corrija um ou outro.");
+    QTest::newRow("settings text one short")
+        << edited(texts, QStringLiteral("configuracao"), QStringLiteral("251500050191"))
+        << QStringLiteral("O campo \"textos.configuracao\" vale \"251500050191\", mas os campos "
+                          "de \"configuracoes\" dão \"2515000501911\" (difere em \"debug\"). "
+                          "Corrija um ou outro.");
+    QTest::newRow("identifier text disagrees on the call sign")
+        << edited(texts, QStringLiteral("identificador"), QStringLiteral("1 PY2XY3"))
+        << QStringLiteral("O campo \"textos.identificador\" vale \"1 PY2XY3\", mas os campos de "
+                          "\"identificador\" dão \"1 PY2XX3\" (difere em \"indicativo\"). "
+                          "Corrija um ou outro.");
+    QTest::newRow("identifier text too long")
+        << edited(texts, QStringLiteral("identificador"), QStringLiteral("1 PY2XX3 "))
+        << QStringLiteral("O campo \"textos.identificador\" vale \"1 PY2XX3 \", mas os campos de "
+                          "\"identificador\" dão \"1 PY2XX3\" (sobram caracteres no fim). "
+                          "Corrija um ou outro.");
+}
+
+void TstSettingsFile::refusedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        const SettingsFileData data = LoadSettingsFile(bytes);
+        QFAIL(qPrintable(QStringLiteral("Opened:\n") + QString::fromUtf8(bytes)));
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TstSettingsFile::saveRefusesWhatCannotBeOpened_data()
+{
+    // A board's report can hold values the window never makes.
+    QTest::addColumn<SettingsFileData>("data");
+    QTest::addColumn<QString>("message");
+    SettingsFileData d = example();
+    d.settings.sensitivity = 99;
+    QTest::newRow("sensitivity 99")
+        << d << QStringLiteral("O campo \"sensibilidade\" vale 99; o permitido é de 5 a 25.");
+    d = example();
+    d.settings.relaxation = 9999;
+    QTest::newRow("relaxation 9999")
+        << d
+        << QStringLiteral("O campo \"relaxamento_ms\" vale 9999; o permitido é de 100 a 2000.");
+    d = example();
+    d.identifier.interval = 7;
+    QTest::newRow("interval digit 7")
+        << d
+        << QStringLiteral("O intervalo do identificador tem o dígito 7; os do Quelmaro vão de 0 a "
+                          "4 (10, 20, 30, 60 e 80 minutos).");
+    d = example();
+    d.identifier.callsign = "py2xx";
+    QTest::newRow("lower-case call sign")
+        << d
+        << QStringLiteral("O campo \"indicativo\" tem a letra minúscula \"p\"; o indicativo usa "
+                          "letras maiúsculas (como \"PY2XX\").");
+    d = example();
+    d.identifier.callsign = "PY\xE9";
+    QTest::newRow("byte beyond ASCII")
+        << d
+        << QStringLiteral("O campo \"indicativo\" tem o caractere \"é\", que o indicativo não "
+                          "aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
+                          "visíveis.");
+}
+
+void TstSettingsFile::saveRefusesWhatCannotBeOpened()
+{
+    QFETCH(SettingsFileData, data);
+    QFETCH(QString, message);
+    QCOMPARE(SettingsFile::Problem(data), message);
+    QVERIFY_THROWS_EXCEPTION(QuelmaroError, SaveSettingsFile(data));
+    QVERIFY(SettingsFile::Problem(example()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstSettingsFile)
+#include "tst_settingsfile.moc"
