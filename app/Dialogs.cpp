@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +24,9 @@ void MessageBoxDialogs::message(const QString& text, const QString& detail)
         // The detail holds the system's words and device names: plain text too.
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
+        // The log says what happened step by step, for whoever helps.
+        if (m_log)
+            box.setDetailedText(m_log());
     }
     box.exec();
 }
@@ -38,6 +42,16 @@ bool MessageBoxDialogs::confirm(const QString& text, const QString& yes, const Q
     box.setEscapeButton(keep);
     box.exec();
     return box.clickedButton() == accept;
+}
+
+QString MessageBoxDialogs::askFile(bool save, const QString& suggested)
+{
+    const QString filter =
+        QStringLiteral("Configurações do Quelmaro (*.json);;Todos os arquivos (*)");
+    return save ? QFileDialog::getSaveFileName(m_parent, QStringLiteral("Salvar configurações"),
+                                               suggested, filter)
+                : QFileDialog::getOpenFileName(m_parent, QStringLiteral("Abrir configurações"),
+                                               suggested, filter);
 }
 
 Dialogs::ErrorChoice MessageBoxDialogs::error(const QString& text)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Every box the window shows goes through here, so that tests can read the
@@ -16,6 +18,8 @@ public:
     virtual void message(const QString& text, const QString& detail = {}) = 0;
     // A yes/no question whose safe answer (no) is the default.
     virtual bool confirm(const QString& text, const QString& yes, const QString& no) = 0;
+    // A file to save to or to open; empty when the user gave up.
+    virtual QString askFile(bool save, const QString& suggested) = 0;
     // The box of an unexpected error: the user may ignore it or end the program.
     virtual ErrorChoice error(const QString& text) = 0;
 };
@@ -26,8 +30,12 @@ public:
     explicit MessageBoxDialogs(QWidget* parent);
     void message(const QString& text, const QString& detail = {}) override;
     bool confirm(const QString& text, const QString& yes, const QString& no) override;
+    QString askFile(bool save, const QString& suggested) override;
+    // What the boxes with a detail offer behind their "details" button.
+    void setLogSource(std::function<QString()> log) { m_log = std::move(log); }
     ErrorChoice error(const QString& text) override;
 
 private:
     QWidget* m_parent;
+    std::function<QString()> m_log;
 };

@@ -89,6 +89,8 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     connectHandlers();
     connectEngine();
     fitToControls();
+    if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(m_dialogs.get()))
+        boxes->setLogSource([this] { return Memo1->toPlainText(); });
     nameControls();
 
     FormCreate();
@@ -230,6 +232,12 @@ void Tfrm::createControls()
 
     PopupMenu1 = new QMenu(this);
     MenuItem1 = PopupMenu1->addAction(QStringLiteral("Troubleshooting"));
+    MenuItem2 = PopupMenu1->addAction(QStringLiteral("Salvar configurações…"));
+    MenuItem2->setShortcut(QKeySequence::Save);
+    MenuItem3 = PopupMenu1->addAction(QStringLiteral("Abrir configurações…"));
+    MenuItem3->setShortcut(QKeySequence::Open);
+    // The shortcuts work anywhere in the window, not only in the open menu.
+    addActions({MenuItem2, MenuItem3});
     for (QPushButton* button : {Button2, Button1}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this,
@@ -330,6 +338,8 @@ void Tfrm::nameControls()
         {CheckBox2, "CheckBox2"},
         {PopupMenu1, "PopupMenu1"},
         {MenuItem1, "MenuItem1"},
+        {MenuItem2, "MenuItem2"},
+        {MenuItem3, "MenuItem3"},
         {Timer3, "Timer3"},
         {atualizaportas, "atualizaportas"},
     };
@@ -343,6 +353,8 @@ void Tfrm::connectHandlers()
     connect(relaxamento, &QSlider::valueChanged, this, &Tfrm::relaxamentoChange);
     connect(antiloop, &QSlider::valueChanged, this, &Tfrm::antiloopChange);
     connect(MenuItem1, &QAction::triggered, this, &Tfrm::MenuItem1Click);
+    connect(MenuItem2, &QAction::triggered, this, &Tfrm::MenuItem2Click);
+    connect(MenuItem3, &QAction::triggered, this, &Tfrm::MenuItem3Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
     connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);

@@ -6,11 +6,13 @@
 #include "Errors.h"
 #include "PortList.h"
 #include "SerialLink.h"
+#include "SettingsFile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class LogMemo;
 class QCheckBox;
@@ -89,6 +91,10 @@ private:
     void updateExchangeControls();
     void exchangeFinished(int exchange, int outcome);
     void applyReport(const DeviceReport& report);
+    VoxSettings currentSettings() const;
+    CwIdentifier currentIdentifier() const;
+    void MenuItem2Click();
+    void MenuItem3Click();
     QString reportText(const QByteArray& bytes) const;
 
     // Runs a handler's body; whatever it throws goes to the error box.
@@ -127,6 +133,8 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem1 = nullptr;
+    QAction* MenuItem2 = nullptr; // save the settings to a file
+    QAction* MenuItem3 = nullptr; // open a settings file
 
     QTimer* Timer3 = nullptr;
     QTimer* atualizaportas = nullptr;
@@ -140,6 +148,7 @@ private:
     // "2.Gravar" may be used: after a good read, after any write, and once
     // the monitor lets go of the port.
     bool m_writeArmed = false;
+    std::optional<SettingsFileData> m_openedFile; // the settings file last opened
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
 };

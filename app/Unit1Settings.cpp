@@ -22,6 +22,16 @@ void selectIfListed(QComboBox* combo, int index)
 
 QByteArray Tfrm::BuildSettingsText() const
 {
+    return DeviceTexts::BuildSettingsText(currentSettings());
+}
+
+QByteArray Tfrm::BuildIdentifierText() const
+{
+    return DeviceTexts::BuildIdentifierText(currentIdentifier());
+}
+
+VoxSettings Tfrm::currentSettings() const
+{
     VoxSettings s;
     s.sensitivity = sensibilidade->value();
     s.relaxation = relaxamento->value();
@@ -30,17 +40,17 @@ QByteArray Tfrm::BuildSettingsText() const
     s.beepIndex = ComboBox1->currentIndex();
     s.fullWave = RadioButton1->isChecked();
     s.debug = debug->isChecked();
-    return DeviceTexts::BuildSettingsText(s);
+    return s;
 }
 
-QByteArray Tfrm::BuildIdentifierText() const
+CwIdentifier Tfrm::currentIdentifier() const
 {
     CwIdentifier id;
     id.on = chkbeacon->isChecked();
     // Latin-1 keeps one byte per character; typing allows ASCII only.
     id.callsign = edtcallsign->text().toLatin1();
     id.interval = cmbIntervalo->currentIndex();
-    return DeviceTexts::BuildIdentifierText(id);
+    return id;
 }
 
 void Tfrm::ApplyDeviceReport(const QByteArray& report)

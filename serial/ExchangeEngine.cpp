@@ -1,5 +1,6 @@
 #include "ExchangeEngine.h"
 
+#include "Backups.h"
 #include "OpenFailure.h"
 #include "SerialLink.h"
 #include "Timings.h"
@@ -265,7 +266,38 @@ void ExchangeEngine::probeReplyStep()
     const QByteArray reply = takeReply();
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(reply);
+    backUp(reply);
     startStep(Timings::kProbeToSettings, &ExchangeEngine::settingsStep);
+}
+
+void ExchangeEngine::backUp(const QByteArray& probeReply)
+{
+    // The write does not wait for, nor depend on, its backup.
+    const QString none = QStringLiteral("Sem cópia de segurança: ");
+    if (!DeviceTexts::HoldsReport(probeReply)) {
+        emit logLine(none
+                     + QStringLiteral("a resposta da placa não trouxe o relatório das "
+                                      "configurações."));
+        return;
+    }
+    try {
+        const DeviceReport report = DeviceTexts::ParseDeviceReport(probeReply);
+        if (!report.identifier) {
+            emit logLine(none
+                         + QStringLiteral("o relatório da placa veio sem o identificador CW."));
+            return;
+        }
+        SettingsFileData data{report.settings, *report.identifier, {}};
+        const QDateTime now = QDateTime::currentDateTime();
+        data.origin = {now.toString(Qt::ISODate),
+                       QStringLiteral("configurações da placa antes da gravação"), m_link.device(),
+                       QStringLiteral("Quelmaro " QUELMARO_VERSION)};
+        const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
+        emit logLine(QStringLiteral("Cópia de segurança das configurações anteriores: ")
+                     + SaveBackup(folder, data, now));
+    } catch (const QuelmaroError& e) {
+        emit logLine(none + e.message());
+    }
 }
 
 void ExchangeEngine::settingsStep()

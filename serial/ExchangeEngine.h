@@ -69,6 +69,10 @@ public:
     // Stops whatever runs and closes the port, now.
     void abandon();
 
+    // Where each write keeps the settings it replaces; empty: the user's
+    // application data.
+    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+
     Exchange exchange() const { return m_exchange; }
     bool monitoring() const { return m_monitoring; }
     bool idle() const { return m_exchange == Exchange::None && !m_monitoring; }
@@ -104,6 +108,7 @@ private:
     void closeAtWriteEnd();
     void endMonitor();
     void onLineLost(const QString& reason);
+    void backUp(const QByteArray& probeReply);
 
     // Read.
     void reportStep();
@@ -131,4 +136,5 @@ private:
     qint64 m_verifyFrom = -1;  // when the board restarted after the write
     QByteArray m_identifierSent;
     WriteRequest m_write;
+    QString m_backupFolder;
 };

@@ -3,7 +3,12 @@
 #include "ExchangeEngine.h"
 #include "FakeClock.h"
 #include "FakeSerialLink.h"
+#include "SettingsFile.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -25,6 +30,7 @@ struct Rig {
     FakeClock* clock = nullptr;
     std::unique_ptr<FakeSerialLink> link;
     std::unique_ptr<ExchangeEngine> engine;
+    QTemporaryDir backups;
 
     QStringList log;
     QStringList messages;
@@ -44,6 +50,7 @@ struct Rig {
         line->now = [c = clock] { return c->nowMs(); };
         link = std::make_unique<FakeSerialLink>(line);
         engine = std::make_unique<ExchangeEngine>(*link, std::move(owned));
+        engine->setBackupFolder(backups.path());
         ExchangeEngine* e = engine.get();
         QObject::connect(e, &ExchangeEngine::logLine, [this](const QString& l) { log.append(l); });
         QObject::connect(e, &ExchangeEngine::logData,
@@ -99,6 +106,7 @@ private slots:
     void lostLineEndsMonitor();
     void emptyPortOpensNothing();
     void abandonCancelsPendingSteps();
+    void backupBeforeEveryWrite();
     void verification_data();
     void verification();
     void lostLineSaysWhatTheBoardMayHold_data();
@@ -126,6 +134,8 @@ void TstEngine::writeTimeline()
                           // quiet ms.
                           "8000 RTS off", "8000 DTR off", "8000 close"}));
     QCOMPARE(identifierAskedAt, 6200);
+    QCOMPARE(rig.log.filter(QStringLiteral("Cópia de segurança")).size(), 1);
+    rig.log.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("Cópia")); });
     QCOMPARE(rig.log,
              (QStringList{"POrta com aberta", "Exec Timer1", "send *", "Resposta:",
                           "Quelmaro VOX board v1.3\r\n" + QString::fromUtf8(kMark)
@@ -333,6 +343,50 @@ void TstEngine::abandonCancelsPendingSteps()
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Abandoned});
     QCOMPARE(rig.events(before), (QStringList{"4600 RTS off", "4600 DTR off", "4600 close"}));
     QVERIFY(rig.messages.isEmpty());
+}
+
+void TstEngine::backupBeforeEveryWrite()
+{
+    BoardOptions options;
+    options.settings = "2515000501911";
+    options.identifier = "1 PY2XX3";
+    Rig rig(options);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(rig.write());
+        rig.clock->advance(20000);
+    }
+    // One file per write, none overwritten, each the board's settings
+    // before that write.
+    const QDir dir(rig.backups.path());
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QSet<QByteArray> settingsTexts;
+    for (const QString& name : files) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^quelmaro-\\d{8}-\\d{6}-FAKE0(-\\d+)?\\.json$"))
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const SettingsFileData kept = LoadSettingsFile(file.readAll());
+        QCOMPARE(kept.origin.port, QStringLiteral("FAKE0"));
+        settingsTexts.insert(DeviceTexts::BuildSettingsText(kept.settings)
+                             + DeviceTexts::BuildIdentifierText(kept.identifier));
+    }
+    QCOMPARE(settingsTexts, (QSet<QByteArray>{"25150005019111 PY2XX3", "20080030000101 PY2XX2"}));
+    QCOMPARE(
+        rig.log.filter(QStringLiteral("Cópia de segurança das configurações anteriores: ")).size(),
+        2);
+
+    // No report in the probe's reply: said in the log, and the write goes on.
+    Rig quiet;
+    QVERIFY(quiet.write());
+    quiet.line->pending.clear();
+    quiet.clock->advance(20000);
+    QVERIFY(quiet.log.contains(QStringLiteral("Sem cópia de segurança: a resposta da placa não "
+                                              "trouxe o relatório das configurações.")));
+    QCOMPARE(quiet.messages.first(), kSuccess);
+    QVERIFY(QDir(quiet.backups.path()).isEmpty());
 }
 
 void TstEngine::verification_data()

@@ -59,6 +59,8 @@ struct FrmControls {
         , CheckBox2(findControl<QCheckBox>(w, "CheckBox2"))
         , PopupMenu1(findControl<QMenu>(w, "PopupMenu1"))
         , MenuItem1(findControl<QAction>(w, "MenuItem1"))
+        , MenuItem2(findControl<QAction>(w, "MenuItem2"))
+        , MenuItem3(findControl<QAction>(w, "MenuItem3"))
         , Timer3(findControl<QTimer>(w, "Timer3"))
         , atualizaportas(findControl<QTimer>(w, "atualizaportas"))
         , LazSerial(findControl<SerialLink>(w, "LazSerial"))
@@ -95,6 +97,8 @@ struct FrmControls {
     QCheckBox* CheckBox2;
     QMenu* PopupMenu1;
     QAction* MenuItem1;
+    QAction* MenuItem2;
+    QAction* MenuItem3;
     QTimer* Timer3;
     QTimer* atualizaportas;
     SerialLink* LazSerial;

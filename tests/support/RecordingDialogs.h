@@ -13,6 +13,8 @@ struct DialogLog {
     QStringList errors;
     QStringList questions;
     bool confirmAnswer = false;
+    QString filePath; // what a file dialog answers
+    QStringList fileQuestions;
     Dialogs::ErrorChoice answer = Dialogs::ErrorChoice::Ignore;
     // Runs while a box is "open", as timers and errors can fire under a real one.
     std::function<void(const QString&)> whileOpen;
@@ -35,6 +37,12 @@ public:
     {
         m_log->questions.append(text);
         return m_log->confirmAnswer;
+    }
+    QString askFile(bool save, const QString& suggested) override
+    {
+        m_log->fileQuestions.append((save ? QStringLiteral("save ") : QStringLiteral("open "))
+                                    + suggested);
+        return m_log->filePath;
     }
     ErrorChoice error(const QString& text) override
     {

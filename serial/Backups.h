@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SettingsFile.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The settings a write replaces are kept, one settings file per write, in
+// the user's application data. Nothing deletes them: they are tiny.
+
+// <application data>/backups
+QString DefaultBackupFolder();
+
+// Writes the file (named by date, time and port; never over another one)
+// and returns its path. Throws QuelmaroError when it cannot.
+QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when);

@@ -1,0 +1,126 @@
+// Settings files from the window: saved, opened (all or nothing), written.
+#include "FrmControls.h"
+#include "SettingsFile.h"
+#include "WindowRig.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TstWindowFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void saveOpenSaveGivesSameBytes();
+    void badFilesChangeNothing_data();
+    void badFilesChangeNothing();
+    void openedFileIsWrittenByteForByte();
+};
+
+void TstWindowFiles::saveOpenSaveGivesSameBytes()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.json"));
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    ui(f).sensibilidade->setValue(21);
+    ui(f).chkbeacon->setChecked(true);
+    ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+    ui(f).cmbIntervalo->setCurrentIndex(3);
+    rig.dialogs->filePath = first;
+    ui(f).MenuItem2->trigger();
+    const SettingsFileData saved = LoadSettingsFile(fileBytes(first));
+    QCOMPARE(DeviceTexts::BuildSettingsText(saved.settings), f.BuildSettingsText());
+    QCOMPARE(DeviceTexts::BuildIdentifierText(saved.identifier), QByteArray("1 PY2XX3"));
+
+    WindowRig other;
+    Tfrm& g = other.make();
+    other.dialogs->filePath = first;
+    ui(g).MenuItem3->trigger();
+    QCOMPARE(g.BuildSettingsText(), f.BuildSettingsText());
+    QCOMPARE(g.BuildIdentifierText(), QByteArray("1 PY2XX3"));
+    const QString second = dir.filePath(QStringLiteral("b.json"));
+    other.dialogs->filePath = second;
+    ui(g).MenuItem2->trigger();
+    QCOMPARE(fileBytes(second), fileBytes(first));
+    QVERIFY(other.dialogs->messages.isEmpty());
+    // The shortcuts are the usual ones.
+    QCOMPARE(ui(g).MenuItem2->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(ui(g).MenuItem3->shortcut(), QKeySequence(QKeySequence::Open));
+}
+
+void TstWindowFiles::badFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    SettingsFileData good;
+    good.settings.sensitivity = 20;
+    const QByteArray valid = SaveSettingsFile(good);
+    QTest::newRow("truncated") << valid.left(valid.size() / 2) << "";
+    QTest::newRow("newer version")
+        << QByteArray(valid).replace("\"versao\": 1", "\"versao\": 2") << "mais novo";
+    QTest::newRow("out of range") << QByteArray(valid).replace("\"sensibilidade\": 20",
+                                                               "\"sensibilidade\": 30")
+                                  << "sensibilidade";
+    QTest::newRow("not ours") << QByteArray("[1, 2]") << "";
+}
+
+void TstWindowFiles::badFilesChangeNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.json"));
+    writeFile(path, bytes);
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    ui(f).antiloop->setValue(123);
+    const QByteArray before = f.BuildSettingsText() + f.BuildIdentifierText();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    QCOMPARE(f.BuildSettingsText() + f.BuildIdentifierText(), before);
+    QVERIFY(!ui(f).Button1->isEnabled());
+    QCOMPARE(rig.dialogs->messages,
+             QStringList{"Não foi possível abrir o arquivo de configurações."});
+    QVERIFY2(rig.dialogs->details.first().contains(why), qPrintable(rig.dialogs->details.first()));
+}
+
+void TstWindowFiles::openedFileIsWrittenByteForByte()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.json"));
+    SettingsFileData data;
+    data.settings = {17, 900, 250, true, 4, false, true};
+    data.identifier = {true, "PU2ABC", 2};
+    writeFile(path, SaveSettingsFile(data));
+
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    // A whole file may be written without a read first.
+    QVERIFY(ui(f).Button1->isEnabled());
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line->active, 15000);
+    QCOMPARE(rig.line->board.settings(), QByteArray("1709002501401"));
+    QCOMPARE(rig.line->board.identifier(), QByteArray("1PU2ABC2"));
+}
+
+QTEST_MAIN(TstWindowFiles)
+#include "tst_windowfiles.moc"
