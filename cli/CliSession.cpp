@@ -2,12 +2,15 @@
 
 #include "ExitCodes.h"
 #include "SerialLink.h"
+#include "SettingsFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
@@ -115,11 +118,36 @@ int CliSession::run(const std::function<bool()>& start)
     return ExitCode::ForOutcome(m_outcome);
 }
 
-int CliSession::read(const QString& port, ReadFormat format)
+int CliSession::read(const QString& port, ReadFormat format, const QString& savePath)
 {
     const int status = run([&] { return m_engine->startRead(port); });
     if (status != ExitCode::kOk || !m_report)
         return status;
+    if (!savePath.isEmpty()) {
+        if (!m_report->identifier) {
+            m_err << QStringLiteral("O relatório da placa veio sem o identificador CW: nada foi "
+                                    "salvo em %1.")
+                         .arg(savePath)
+                  << '\n';
+            return ExitCode::kBadReport;
+        }
+        SettingsFileData data{m_report->settings, *m_report->identifier, {}};
+        data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
+                       QStringLiteral("lida da placa"), port,
+                       QStringLiteral("Quelmaro " QUELMARO_VERSION)};
+        try {
+            const QByteArray bytes = SaveSettingsFile(data);
+            QSaveFile file(savePath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+                || !file.commit())
+                throw QuelmaroError(file.errorString());
+        } catch (const QuelmaroError& e) {
+            m_err << QStringLiteral("Não foi possível salvar %1: %2").arg(savePath, e.message())
+                  << '\n';
+            return ExitCode::kUnexpected;
+        }
+        m_err << QStringLiteral("Configurações salvas em %1").arg(savePath) << '\n';
+    }
     QTextStream out(stdout);
     switch (format) {
     case ReadFormat::Raw:
@@ -164,13 +192,14 @@ int CliSession::write(const QString& port, const WriteChoice& choice)
 {
     m_showProgress = true;
     const QByteArray settings = DeviceTexts::BuildSettingsText(choice.settings);
-    const QByteArray identifier = DeviceTexts::BuildIdentifierText(choice.identifier);
+    QByteArray identifier = DeviceTexts::BuildIdentifierText(choice.identifier);
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de 7 s)...")
                  .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port)
           << '\n';
     m_err.flush();
     return run([&] {
-        return m_engine->startWrite(port, {settings, [identifier] { return identifier; }});
+        return m_engine->startWrite(port,
+                                    {settings, [identifier] { return QByteArray(identifier); }});
     });
 }
 

@@ -22,7 +22,8 @@ public:
     enum class ReadFormat { Table, Json, Raw };
 
     // Each runs its exchange to the end and returns the exit status.
-    int read(const QString& port, ReadFormat format);
+    // savePath: also keep what was read as a settings file.
+    int read(const QString& port, ReadFormat format, const QString& savePath = {});
     // Reads the board first when only some settings are given, so that the
     // others stay as the board has them.
     int readCurrent(const QString& port, WriteChoice& into);

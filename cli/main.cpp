@@ -4,10 +4,12 @@
 #include "ExitCodes.h"
 #include "PortList.h"
 #include "SerialPort.h"
+#include "SettingsFile.h"
 #include "WriteOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSerialPortInfo>
 #include <QTextStream>
 
@@ -15,10 +17,14 @@ namespace {
 
 const char* const kUsage = R"(Comandos:
   ports                         lista as portas seriais (a mesma lista da janela)
-  read    --port P [--json|--raw]
-                                lê as configurações da placa
+  read    --port P [--json|--raw] [--save ARQUIVO]
+                                lê as configurações da placa (e as salva num
+                                arquivo de configurações)
   write   --port P [opções de configuração]
   write   --port P --settings 13DIGITOS --identifier 8CARACTERES
+  write   --port P --file ARQUIVO [opções de configuração]
+                                grava um arquivo de configurações (uma cópia de
+                                segurança também), com as opções por cima
                                 grava as configurações na placa (cerca de 7 s);
                                 o que não for dado fica como a placa tem (lido antes)
   monitor --port P              mostra tudo o que a placa envia, até Ctrl+C
@@ -33,6 +39,23 @@ int badArguments(const QString& why)
     QTextStream(stderr) << "quelmaro-cli: " << why << "\n"
                         << QStringLiteral("Use quelmaro-cli --help para ver as opções.") << '\n';
     return ExitCode::kBadArguments;
+}
+
+// The file checked whole; the error names what is wrong.
+std::pair<SettingsFileData, QString> LoadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("--file: %1: %2").arg(path, f.errorString())};
+    if (f.size() > SettingsFile::kMaxFileSize)
+        return {{},
+                QStringLiteral("--file: %1: grande demais para um arquivo de configurações.")
+                    .arg(path)};
+    try {
+        return {LoadSettingsFile(f.readAll()), QString()};
+    } catch (const QuelmaroError& e) {
+        return {{}, QStringLiteral("--file: %1: %2").arg(path, e.message())};
+    }
 }
 
 int listPorts()
@@ -59,7 +82,8 @@ int listPorts()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quelmaro-cli"));
+    // The window's name: both keep their write backups in the same folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
 
     QCommandLineParser parser;
@@ -82,7 +106,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption identifierText(
         QStringLiteral("identifier"), QStringLiteral("write: o texto do identificador inteiro"),
         QStringLiteral("8CARACTERES"));
-    parser.addOptions({port, json, raw, settingsText, identifierText});
+    const QCommandLineOption save(QStringLiteral("save"),
+                                  QStringLiteral("read: salva o que leu num arquivo"),
+                                  QStringLiteral("ARQUIVO"));
+    const QCommandLineOption file(QStringLiteral("file"),
+                                  QStringLiteral("write: grava o arquivo de configurações"),
+                                  QStringLiteral("ARQUIVO"));
+    parser.addOptions({port, json, raw, settingsText, identifierText, save, file});
     QList<QCommandLineOption> settingOptions;
     for (const SettingOption& o : kSettingOptions) {
         settingOptions.append(QCommandLineOption(
@@ -100,7 +130,7 @@ int main(int argc, char* argv[])
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
         return badArguments(QStringLiteral("diga um comando: ports, read, write ou monitor."));
-    const QString command = args.first();
+    const QString& command = args.first();
     if (command == u"ports")
         return listPorts();
     if (command != u"read" && command != u"write" && command != u"monitor")
@@ -116,7 +146,8 @@ int main(int argc, char* argv[])
         return session.read(portName,
                             parser.isSet(json)      ? CliSession::ReadFormat::Json
                                 : parser.isSet(raw) ? CliSession::ReadFormat::Raw
-                                                    : CliSession::ReadFormat::Table);
+                                                    : CliSession::ReadFormat::Table,
+                            parser.value(save));
     }
     if (command == u"monitor")
         return session.monitor(portName);
@@ -129,7 +160,16 @@ int main(int argc, char* argv[])
     }
     const bool wholeTexts = parser.isSet(settingsText) || parser.isSet(identifierText);
     WriteChoice choice;
-    if (wholeTexts) {
+    if (parser.isSet(file)) {
+        if (wholeTexts)
+            return badArguments(QStringLiteral("--file não vai com --settings e --identifier."));
+        const auto loaded = LoadFile(parser.value(file));
+        if (!loaded.second.isEmpty())
+            return badArguments(loaded.second);
+        choice = {loaded.first.settings, loaded.first.identifier};
+        if (auto error = ApplySettingOptions(given, choice))
+            return badArguments(*error);
+    } else if (wholeTexts) {
         if (!parser.isSet(settingsText) || !parser.isSet(identifierText) || !given.isEmpty())
             return badArguments(QStringLiteral(
                 "--settings e --identifier vão juntos, sem as opções de cada configuração."));

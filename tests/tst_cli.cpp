@@ -7,6 +7,7 @@
 #include "WriteOptions.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,7 @@ private slots:
     void readStatuses_data();
     void readStatuses();
     void writeRoundTrip();
+    void settingsFileRoundTrip();
     void writeStatuses_data();
     void writeStatuses();
     void badArguments_data();
@@ -205,6 +207,38 @@ void TstCli::writeRoundTrip()
     QCOMPARE(f.BuildIdentifierText(), QByteArray("0 PY2ZZ1"));
 }
 
+void TstCli::settingsFileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("placa.json"));
+    {
+        BoardProcess source({"--settings", "1907502001801", "--identifier", "1PU2ABC4"});
+        QVERIFY(source.ok());
+        const Run r = cli({"read", "--port", source.path(), "--save", path});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+    }
+    // A bad file is refused before the board is touched.
+    QFile bad(dir.filePath(QStringLiteral("cortado.json")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    QFile good(path);
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    bad.write(good.readAll().left(100));
+    bad.close();
+    BoardProcess target;
+    QVERIFY(target.ok());
+    Run r = cli({"write", "--port", target.path(), "--file", bad.fileName()});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(bad.fileName()), qPrintable(r.err));
+    QVERIFY(target.hostSent().isEmpty());
+
+    r = cli({"write", "--port", target.path(), "--file", path});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const auto sent = target.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].text, QStringLiteral("1907502001801"));
+    QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC4"));
+}
+
 void TstCli::writeStatuses_data()
 {
     QTest::addColumn<QStringList>("board");
@@ -213,7 +247,10 @@ void TstCli::writeStatuses_data()
     QTest::newRow("refused") << QStringList{"--refuse"} << 4
                              << "Falha ao tentar configurar a placa!";
     QTest::newRow("line lost after the acknowledgement")
-        << QStringList{"--hangup-after", "5000"} << 6 << "Falha ao tentar configurar a placa!";
+        << QStringList{"--hangup-after", "5000"} << 6
+        << "configurações novas do VOX e o identificador antigo";
+    QTest::newRow("stores something else")
+        << QStringList{"--store-wrong"} << 7 << "em: Sensibilidade, Indicativo.";
 }
 
 void TstCli::writeStatuses()

@@ -76,7 +76,7 @@ struct Rig {
                const QByteArray& identifier = "1 PY2XX2")
     {
         return engine->startWrite(QStringLiteral("FAKE0"),
-                                  {settings, [identifier] { return identifier; }});
+                                  {settings, [identifier] { return QByteArray(identifier); }});
     }
 
     // "ms what" for every line event, from the first one on.

@@ -93,6 +93,7 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
             m_identifier = m_pending;
             if (m_options.storeWrong)
                 m_identifier[1] = m_identifier.at(1) == 'Q' ? 'R' : 'Q';
+            ++m_configurationsDone;
             reply += kIdentifierAck;
             m_mode = Mode::Normal;
             m_pending.clear();

@@ -50,6 +50,8 @@ public:
     QByteArrayList fragments(const QByteArray& output) const;
 
     QByteArray settings() const { return m_settings; }
+    // How many identifier texts were stored: each ends a configuration.
+    int configurationsDone() const { return m_configurationsDone; }
     QByteArray identifier() const { return m_identifier; }
     QByteArray received() const
     {
@@ -66,6 +68,7 @@ private:
     QByteArray m_received;
     QByteArray m_pending; // settings or identifier bytes gathered so far
     Mode m_mode = Mode::Normal;
+    int m_configurationsDone = 0;
 };
 
 // Reads the quelmaro-board command line (without the program name):

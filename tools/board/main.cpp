@@ -62,6 +62,9 @@ struct Piece {
     QString doneNote; // logged once the piece is fully written
 };
 
+// From the identifier to the host's closing reset pulse.
+constexpr int kPulseAfterIdentifierMs = 1100;
+
 class Server {
 public:
     Server(int master, BoardLogic& board)
@@ -158,6 +161,7 @@ private:
         const QByteArray bytes(buffer, n);
         const QByteArray settingsBefore = m_board.settings();
         const QByteArray identifierBefore = m_board.identifier();
+        const int configurationsBefore = m_board.configurationsDone();
         const QByteArray reply = m_board.receive(bytes);
         log(QStringLiteral("host sent \"%1\"").arg(printable(bytes)));
         if (m_board.settings() != settingsBefore)
@@ -170,6 +174,18 @@ private:
         // client as stale input.
         if (m_clientOpen)
             enqueue(reply, Clock::now());
+        // The host ends a write with a reset pulse on DTR and RTS, which a
+        // pseudo-terminal cannot carry: restart when that pulse would come
+        // (about a second after the identifier) and print the new report.
+        if (m_clientOpen && m_board.configurationsDone() != configurationsBefore) {
+            m_board.reset();
+            const int restartMs = kPulseAfterIdentifierMs + m_board.options().bootDelayMs;
+            log(QStringLiteral("configuration done: restart as the host's pulse would make it, "
+                               "report in %1 ms")
+                    .arg(restartMs));
+            enqueue(m_board.bootOutput(), Clock::now() + milliseconds(restartMs),
+                    QStringLiteral("report sent"));
+        }
     }
 
     void enqueue(const QByteArray& output, Clock::time_point earliest, const QString& doneNote = {})
