@@ -63,9 +63,7 @@ OpenFailure ExplainOpenFailure(const SerialOpenError& error, const DeviceAccess&
         out.detail = fix;
         return out;
     }
-    out.logLines = {error.message() + QStringLiteral(": ") + error.reason};
-    if (error.cause != SerialOpenError::Cause::Other)
-        out.logLines.append(fix);
+    out.logLines = {error.message() + QStringLiteral(": ") + error.reason, fix};
     out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, fix);
     return out;
 }

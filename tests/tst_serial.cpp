@@ -1,5 +1,6 @@
 // The serial link against a real pseudo-terminal.
 #include "CpuTime.h"
+#include "OpenFailure.h"
 #include "Pty.h"
 #include "SerialPort.h"
 
@@ -33,6 +34,8 @@ private slots:
     void readingAClosedPort();
     void farEndGoneDoesNotSpin();
     void readGetsWhatOneNotificationPerWaitBrings();
+    void openFailureAdvice_data();
+    void openFailureAdvice();
 };
 
 namespace {
@@ -213,6 +216,63 @@ void TstSerial::readGetsWhatOneNotificationPerWaitBrings()
         QCOMPARE(ReadEverything(device, 64), arrivals.join());
         // Nothing pending costs two fruitless waits, no more.
         QCOMPARE(device.waits, int(arrivals.size()) * 2 + 2);
+    }
+}
+
+void TstSerial::openFailureAdvice_data()
+{
+    using Cause = SerialOpenError::Cause;
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("groupReadWrite");
+    QTest::addColumn<QString>("fix");
+    QTest::addColumn<QString>("notSaid");
+    QTest::newRow("no port") << int(Cause::NoPort) << "" << false
+                             << "Conecte o adaptador USB-serial"
+                             << "Could not open";
+    QTest::newRow("denied, dialout may use it")
+        << int(Cause::AccessDenied) << "dialout" << true
+        << "grupo \"dialout\" (sudo adduser $USER dialout) e depois sair e entrar"
+        << "ls -l";
+    QTest::newRow("denied, root:root 0600")
+        << int(Cause::AccessDenied) << "root" << false << "ls -l /dev/ttyUSB0"
+        << "grupo";
+    QTest::newRow("denied, a superuser group may use it")
+        << int(Cause::AccessDenied) << "wheel" << true << "ls -l /dev/ttyUSB0"
+        << "grupo";
+    QTest::newRow("denied, the group may not write")
+        << int(Cause::AccessDenied) << "dialout" << false << "ls -l /dev/ttyUSB0"
+        << "grupo";
+    QTest::newRow("busy") << int(Cause::Busy) << "dialout" << true << "feche o programa"
+                          << "grupo";
+    QTest::newRow("gone") << int(Cause::NotFound) << "" << false
+                          << "confira se o adaptador está conectado"
+                          << "grupo";
+    QTest::newRow("other") << int(Cause::Other) << "" << false << "o cabo e se a placa está ligada"
+                           << "grupo";
+}
+
+void TstSerial::openFailureAdvice()
+{
+    QFETCH(int, cause);
+    QFETCH(QString, group);
+    QFETCH(bool, groupReadWrite);
+    QFETCH(QString, fix);
+    QFETCH(QString, notSaid);
+    const auto c = SerialOpenError::Cause(cause);
+    const QString path =
+        c == SerialOpenError::Cause::NoPort ? QString() : QStringLiteral("/dev/ttyUSB0");
+    const SerialOpenError error(path, QStringLiteral("Permission denied"), c);
+    const OpenFailure out = ExplainOpenFailure(error, {group, groupReadWrite});
+    const QString all = out.logLines.join(u'\n');
+    QVERIFY2(out.detail.contains(fix) && all.contains(fix), qPrintable(out.detail));
+    QVERIFY2(!out.detail.contains(notSaid), qPrintable(out.detail));
+    if (!path.isEmpty()) {
+        // The box's detail names the port and the system's reason.
+        QVERIFY(out.detail.startsWith(
+            QStringLiteral("Porta: /dev/ttyUSB0\nMotivo: Permission denied\n\n")));
+        QVERIFY(out.logLines.first().startsWith(
+            QStringLiteral("Could not open device /dev/ttyUSB0: Permission denied")));
     }
 }
 
