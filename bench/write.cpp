@@ -1,7 +1,8 @@
 // One "2.Gravar" exchange against the simulated board (quelmaro-board on a
 // pseudo-terminal), the window on the real SerialPort: from the click to the
-// window idle again (buttons back, port closed). The steps add up to 7.3 s by
-// design.
+// window idle again (buttons back, port closed). The conversation takes 7.3 s
+// by design; the check after it waits for the board's report after its
+// restart (0.8 s more with the simulated board).
 //   bench_write RUNS
 //     "write median_ms <x> min_ms <a> max_ms <b> n <RUNS>"
 //     "write_steps <step> <ms> ..." the board's view of the last run's gaps
@@ -117,7 +118,7 @@ int main(int argc, char* argv[])
     if (opened >= 0 && sent.size() == 3 && closed >= 0)
         std::printf(
             "write_steps open_to_probe %lld probe_to_settings %lld settings_to_identifier %lld"
-            " identifier_to_close %lld (design 3100 1100 2000 1100)\n",
+            " identifier_to_close %lld (design 3100 1100 2000 1900)\n",
             sent[0] - opened, sent[1] - sent[0], sent[2] - sent[1], closed - sent[2]);
     return 0;
 }
