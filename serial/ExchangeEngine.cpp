@@ -159,10 +159,13 @@ void ExchangeEngine::finish(Outcome outcome)
 
 void ExchangeEngine::closeIfUnwatched()
 {
-    if (m_monitoring)
+    // The monitor keeps the port after a read, unless the line is gone.
+    if (m_monitoring && !m_link.lost())
         return;
     m_pollTimer->stop();
     m_link.close();
+    if (m_monitoring)
+        endMonitor();
 }
 
 // Read ---------------------------------------------------------------------
@@ -363,8 +366,8 @@ void ExchangeEngine::finalPulseEndStep()
     m_link.setRTS(false);
     // The board restarts with what it stored and prints it: keep the port
     // open until that report is in, to check it against what was sent.
-    m_received.clear();
-    m_lastArrival = -1;
+    // Whatever came since the identifier's reply counts (the simulated
+    // board, which sees no pulse, restarts on its own meanwhile).
     m_verifyFrom = m_clock->nowMs();
     startStep(Timings::kLinePoll, &ExchangeEngine::verifyStep);
 }

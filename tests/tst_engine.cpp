@@ -315,6 +315,19 @@ void TstEngine::lostLineEndsMonitor()
     QVERIFY(!rig.line->active);
     QVERIFY(rig.engine->idle());
     QCOMPARE(rig.log, QStringList{"Conexão perdida com a porta serial: Input/output error"});
+
+    // Watching a read: the read ends as it would, and the monitor with it.
+    Rig reading;
+    QVERIFY(reading.engine->startRead(QStringLiteral("FAKE0")));
+    QVERIFY(reading.engine->startMonitor(QString()));
+    reading.clock->advance(300);
+    reading.link->loseLine(QStringLiteral("Input/output error"));
+    QCOMPARE(reading.monitorEnded, 0);
+    reading.clock->advance(5000);
+    QCOMPARE(reading.outcomes, QList<Outcome>{Outcome::NoAnswer});
+    QCOMPARE(reading.monitorEnded, 1);
+    QVERIFY(!reading.line->active);
+    QVERIFY(reading.engine->idle());
 }
 
 void TstEngine::emptyPortOpensNothing()
