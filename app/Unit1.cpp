@@ -164,11 +164,13 @@ void Tfrm::createControls()
         return bar;
     };
     Label3 = newLabel(QString(), this);
-    sensibilidade = trackBar(5, 25, 1, 5, Design::sensibilidade);
+    sensibilidade =
+        trackBar(Limits::kSensitivity.low, Limits::kSensitivity.high, 1, 5, Design::sensibilidade);
     Label4 = newLabel(QString(), this);
-    relaxamento = trackBar(100, 2000, 100, 1200, Design::relaxamento);
+    relaxamento =
+        trackBar(Limits::kRelaxation.low, Limits::kRelaxation.high, 100, 1200, Design::relaxamento);
     Label5 = newLabel(QString(), this);
-    antiloop = trackBar(0, 500, 50, 300, Design::antiloop);
+    antiloop = trackBar(Limits::kAntiloop.low, Limits::kAntiloop.high, 50, 300, Design::antiloop);
 
     // The captions come from the handlers, so start and change read alike.
     sensibilidadeChange();
@@ -182,7 +184,7 @@ void Tfrm::createControls()
     place(CheckBox1, Design::CheckBox1);
 
     ComboBox1 = new QComboBox(this);
-    for (int i = 1; i <= 10; ++i)
+    for (int i = Limits::kBeep.low; i <= Limits::kBeep.high; ++i)
         ComboBox1->addItem(QStringLiteral("Bip %1").arg(i));
     ComboBox1->setEnabled(false);
     place(ComboBox1, Design::ComboBox1);

@@ -19,7 +19,8 @@ const QList<SettingOption> kSettingOptions{
 
 namespace {
 
-const QList<int> kIntervals{10, 20, 30, 60, 80};
+const QList<int> kIntervals(std::begin(Limits::kIntervalMinutes),
+                            std::end(Limits::kIntervalMinutes));
 
 QString outOfRange(const QString& option, const QString& value, const QString& allowed)
 {
@@ -55,29 +56,24 @@ std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QStrin
     for (const auto& option : given) {
         const QString& name = option.first;
         const QString& value = option.second;
-        const auto range = [&](int low, int high) {
-            return outOfRange(name, value, QStringLiteral("de %1 a %2").arg(low).arg(high));
+        const auto within = [&](SettingRange r, int* into) -> std::optional<QString> {
+            const auto v = number(value, r.low, r.high);
+            if (!v)
+                return outOfRange(name, value, QStringLiteral("de %1 a %2").arg(r.low).arg(r.high));
+            *into = *v;
+            return std::nullopt;
         };
+        std::optional<QString> error;
         if (name == u"sensibilidade") {
-            const auto v = number(value, 5, 25);
-            if (!v)
-                return range(5, 25);
-            c.settings.sensitivity = *v;
+            error = within(Limits::kSensitivity, &c.settings.sensitivity);
         } else if (name == u"relaxamento") {
-            const auto v = number(value, 100, 2000);
-            if (!v)
-                return range(100, 2000);
-            c.settings.relaxation = *v;
+            error = within(Limits::kRelaxation, &c.settings.relaxation);
         } else if (name == u"antiloop") {
-            const auto v = number(value, 0, 500);
-            if (!v)
-                return range(0, 500);
-            c.settings.antiloop = *v;
+            error = within(Limits::kAntiloop, &c.settings.antiloop);
         } else if (name == u"bip") {
-            const auto v = number(value, 1, 10);
-            if (!v)
-                return range(1, 10);
-            c.settings.beepIndex = *v - 1;
+            int beep = 0;
+            error = within(Limits::kBeep, &beep);
+            c.settings.beepIndex = beep - 1;
         } else if (name == u"intervalo") {
             const auto v = number(value, 10, 80);
             if (!v || !kIntervals.contains(*v))
@@ -89,7 +85,8 @@ std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QStrin
             c.settings.fullWave = value == u"completa";
         } else if (name == u"indicativo") {
             // The board counts one byte per character and knows ASCII only.
-            static const QRegularExpression ascii(QStringLiteral("^[ -~]{0,6}$"));
+            static const QRegularExpression ascii(
+                QStringLiteral("^[ -~]{0,%1}$").arg(Limits::kCallsignLength));
             if (!ascii.match(value).hasMatch())
                 return outOfRange(name, value, QStringLiteral("até 6 caracteres ASCII visíveis"));
             c.identifier.callsign = RUtils::UpperCaseAscii(value).trimmed().toLatin1();
@@ -106,6 +103,8 @@ std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QStrin
             else
                 return QStringLiteral("--%1: opção desconhecida.").arg(name);
         }
+        if (error)
+            return error;
     }
     base = c;
     return std::nullopt;

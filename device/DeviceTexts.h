@@ -6,6 +6,23 @@
 // The texts exchanged with the VOX board. Values are kept as the board sends
 // them; clamping to a control's range is the window's business.
 
+// What the board accepts for each setting: the window's controls, the
+// command line and settings files all keep to these.
+struct SettingRange {
+    int low;
+    int high;
+    constexpr bool contains(int v) const { return v >= low && v <= high; }
+};
+namespace Limits {
+inline constexpr SettingRange kSensitivity{5, 25};
+inline constexpr SettingRange kRelaxation{100, 2000}; // ms
+inline constexpr SettingRange kAntiloop{0, 500};      // ms
+inline constexpr SettingRange kBeep{1, 10};           // "Bip 1" .. "Bip 10"
+// The identifier's interval choices, in minutes, by their digit 0..4.
+inline constexpr int kIntervalMinutes[] = {10, 20, 30, 60, 80};
+inline constexpr int kCallsignLength = 6;
+} // namespace Limits
+
 struct VoxSettings {
     int sensitivity = 5;   // 5..25
     int relaxation = 1200; // ms, 100..2000

@@ -398,14 +398,16 @@ QString Problem(const SettingsFileData& data)
 {
     const VoxSettings& s = data.settings;
     const CwIdentifier& id = data.identifier;
-    if (s.sensitivity < 5 || s.sensitivity > 25)
-        return outOfRange(kSensitivity, s.sensitivity, 5, 25);
-    if (s.relaxation < 100 || s.relaxation > 2000)
-        return outOfRange(kRelaxation, s.relaxation, 100, 2000);
-    if (s.antiloop < 0 || s.antiloop > 500)
-        return outOfRange(kAntiloop, s.antiloop, 0, 500);
-    if (s.beepIndex < 0 || s.beepIndex > 9)
-        return outOfRange(kBeep, s.beepIndex + 1, 1, 10);
+    if (!Limits::kSensitivity.contains(s.sensitivity))
+        return outOfRange(kSensitivity, s.sensitivity, Limits::kSensitivity.low,
+                          Limits::kSensitivity.high);
+    if (!Limits::kRelaxation.contains(s.relaxation))
+        return outOfRange(kRelaxation, s.relaxation, Limits::kRelaxation.low,
+                          Limits::kRelaxation.high);
+    if (!Limits::kAntiloop.contains(s.antiloop))
+        return outOfRange(kAntiloop, s.antiloop, Limits::kAntiloop.low, Limits::kAntiloop.high);
+    if (!Limits::kBeep.contains(s.beepIndex + 1))
+        return outOfRange(kBeep, s.beepIndex + 1, Limits::kBeep.low, Limits::kBeep.high);
     if (id.interval < 0 || id.interval >= int(std::size(kIntervalMinutes)))
         return QStringLiteral("O intervalo do identificador tem o dígito %1; os do Quelmaro vão "
                               "de 0 a %2 (%3 minutos).")
@@ -435,11 +437,12 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
     SettingsFileData data;
     VoxSettings& s = data.settings;
     const Group settings = Group::required(top, kSettings);
-    s.sensitivity = settings.integer(kSensitivity, 5, 25);
-    s.relaxation = settings.integer(kRelaxation, 100, 2000);
-    s.antiloop = settings.integer(kAntiloop, 0, 500);
+    s.sensitivity =
+        settings.integer(kSensitivity, Limits::kSensitivity.low, Limits::kSensitivity.high);
+    s.relaxation = settings.integer(kRelaxation, Limits::kRelaxation.low, Limits::kRelaxation.high);
+    s.antiloop = settings.integer(kAntiloop, Limits::kAntiloop.low, Limits::kAntiloop.high);
     s.rogerBeep = settings.boolean(kRogerBeep);
-    s.beepIndex = settings.integer(kBeep, 1, 10) - 1;
+    s.beepIndex = settings.integer(kBeep, Limits::kBeep.low, Limits::kBeep.high) - 1;
     s.fullWave = settings.boolean(kFullWave);
     s.debug = settings.boolean(kDebug);
     settings.onlyKnown(

@@ -98,7 +98,7 @@ inline constexpr const char* kFormatName = "quelmaro-configuracoes";
 inline constexpr qsizetype kMaxFileSize = 64 * 1024;
 
 // The interval's minutes by the board's digit ("10M" .. "80M" in the window).
-inline constexpr int kIntervalMinutes[] = {10, 20, 30, 60, 80};
+inline constexpr const auto& kIntervalMinutes = Limits::kIntervalMinutes;
 
 // Empty when the data can be stored and opened again; otherwise the message
 // (Brazilian Portuguese) naming the first field out of range. A board's
