@@ -70,6 +70,3 @@ signals:
 private:
     QString m_device = QStringLiteral("COM1");
 };
-
-// DTR and RTS on, 100 ms, both off: the board restarts.
-void ResetPulse(SerialLink& link);

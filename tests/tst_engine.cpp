@@ -72,6 +72,9 @@ struct Rig {
         });
     }
 
+    // The link's last events still read the clock the engine owns.
+    ~Rig() { link->close(); }
+
     bool write(const QByteArray& settings = "2008003000010",
                const QByteArray& identifier = "1 PY2XX2")
     {
