@@ -1,12 +1,58 @@
+#include "QtTranslations.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] = "Uso: quelmaro [opções do Qt]\n"
+                      "Lê e grava as configurações de uma placa controladora VOX ligada por um "
+                      "adaptador serial USB.\n"
+                      "\n"
+                      "  -h, --help     mostra esta ajuda e sai\n"
+                      "  -v, --version  mostra a versão e sai\n"
+                      "\n"
+                      "QUELMARO_EXTRA_PORTS: portas a mais no início da lista, separadas por ':'.\n"
+                      "No Linux, para abrir a porta serial o usuário precisa pertencer ao grupo "
+                      "dialout.\n";
+
+// Answers --help and --version before any QApplication exists, so that they
+// work without a display. Returns the exit code, or -1 to start the window.
+int answerInfoOption(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!std::strcmp(a, "--version") || !std::strcmp(a, "-v")) {
+            std::printf("quelmaro %s\n", QUELMARO_VERSION);
+            return 0;
+        }
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (const int rc = answerInfoOption(argc, argv); rc >= 0)
+        return std::fflush(stdout) == 0 ? rc : 1;
+
     QApplication::setApplicationName(QStringLiteral("Quelmaro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quelmaro"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
+    // Ties the window to its menu entry and icon (Wayland asks for this).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELMARO_APP_ID));
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelmaro.png")));
+    InstallQtTranslations(app);
     Tfrm frm;
     frm.show();
     return QApplication::exec();
