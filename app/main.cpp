@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 const char kUsage[] = "Uso: quelmaro [opções do Qt]\n"
@@ -26,14 +30,22 @@ int answerInfoOption(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (!std::strcmp(a, "--version") || !std::strcmp(a, "-v")) {
+        const bool version = !std::strcmp(a, "--version") || !std::strcmp(a, "-v");
+        const bool help = !std::strcmp(a, "--help") || !std::strcmp(a, "-h");
+        if (!version && !help)
+            continue;
+#ifdef _WIN32
+        // A GUI program has no console of its own: write to the one it was
+        // started from, unless the output already goes to a file or pipe.
+        if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN
+            && AttachConsole(ATTACH_PARENT_PROCESS))
+            std::freopen("CONOUT$", "w", stdout);
+#endif
+        if (version)
             std::printf("quelmaro %s\n", QUELMARO_VERSION);
-            return 0;
-        }
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+        else
             std::fputs(kUsage, stdout);
-            return 0;
-        }
+        return 0;
     }
     return -1;
 }
