@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -63,9 +64,12 @@ int main(int argc, char* argv[])
     // Ties the window to its menu entry and icon (Wayland asks for this).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELMARO_APP_ID));
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelmaro.png")));
     InstallQtTranslations(app);
     Tfrm frm;
     frm.show();
+    // The icon once the window is up: decoding it and handing it to the
+    // window manager held the window back by about 6 ms.
+    QTimer::singleShot(
+        0, &frm, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelmaro.png"))); });
     return QApplication::exec();
 }
