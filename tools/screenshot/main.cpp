@@ -2,6 +2,7 @@
 // [--troubleshooting]. Runs under any platform plugin, offscreen included.
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
@@ -15,8 +16,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     Tfrm frm;
-    if (args.contains(QStringLiteral("--troubleshooting")))
-        frm.MenuItem1Click();
+    // The panel opened as a user opens it: the buttons' popup menu item.
+    if (args.contains(QStringLiteral("--troubleshooting"))) {
+        auto* item = frm.findChild<QAction*>(QStringLiteral("MenuItem1"));
+        if (!item) {
+            qWarning("quelmaro-screenshot: the window has no troubleshooting menu item");
+            return 1;
+        }
+        item->trigger();
+    }
     frm.show();
     int rc = 1;
     // A few ticks so that the enable rules have run, as a user would see it.
