@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -37,6 +38,22 @@ QString valueCaption(const char* name, int blanks, int value, const char* unit)
     return QString::fromUtf8(name) + QString(blanks, u' ') + QStringLiteral("( ")
         + QString::number(value) + QString::fromUtf8(unit) + QStringLiteral(" )");
 }
+
+// Labels placed without a width grow and shrink with their captions, which
+// change after the layout was made (track bar values, the config length).
+const char kAutoSized[] = "quelmaroAutoSized";
+
+// The call sign in capitals as it is typed or pasted, the caret and the
+// selection left where the user put them.
+class CallSignValidator final : public QRegularExpressionValidator {
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        input = RUtils::UpperCaseAscii(input);
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
 
 QLabel* newLabel(const QString& caption, QWidget* parent)
 {
@@ -124,6 +141,25 @@ void Tfrm::place(QWidget* widget, const Design::Place& p) const
     const QSize natural = widget->sizeHint();
     widget->setGeometry(r.left(), r.top(), p.width ? r.width() : natural.width(),
                         p.height ? r.height() : natural.height());
+    if (!p.width && !p.height && qobject_cast<QLabel*>(widget))
+        widget->setProperty(kAutoSized, true);
+}
+
+void Tfrm::fitLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->property(kAutoSized).toBool() && label->size() != label->sizeHint())
+            label->resize(label->sizeHint());
+    }
+}
+
+bool Tfrm::event(QEvent* event)
+{
+    // A label whose text changed asks its parent for a new layout (when
+    // shown); a window shown after changes while hidden fits them here.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        fitLabels();
+    return QWidget::event(event);
 }
 
 void Tfrm::createControls()
@@ -199,8 +235,8 @@ void Tfrm::createControls()
     edtcallsign->setAlignment(Qt::AlignCenter);
     edtcallsign->setMaxLength(6);
     // Printable ASCII only: the identifier text counts one byte per character.
-    edtcallsign->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[ -~]{0,6}")), edtcallsign));
+    edtcallsign->setValidator(
+        new CallSignValidator(QRegularExpression(QStringLiteral("[ -~]{0,6}")), edtcallsign));
     place(edtcallsign, Design::edtcallsign);
 
     cmbIntervalo = new QComboBox(this);
@@ -219,7 +255,7 @@ void Tfrm::createControls()
     QPalette linkPalette = Label6->palette();
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     Label6->setPalette(linkPalette);
-    Label6->setCursor(Qt::DragMoveCursor);
+    Label6->setCursor(Qt::PointingHandCursor);
     Label6->installEventFilter(this);
     place(Label6, Design::Label6);
 
@@ -240,11 +276,11 @@ void Tfrm::createControls()
     MenuItem3->setShortcut(QKeySequence::Open);
     // The shortcuts work anywhere in the window, not only in the open menu.
     addActions({MenuItem2, MenuItem3});
-    for (QPushButton* button : {Button2, Button1}) {
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this,
-                [this, button](const QPoint& at) { PopupMenu1->popup(button->mapToGlobal(at)); });
-    }
+    // Through an event filter: a disabled button (during every exchange, and
+    // "2.Gravar" before the first read) gets no context menu of its own, and
+    // the panel must stay reachable then.
+    for (QPushButton* button : {Button2, Button1})
+        button->installEventFilter(this);
 }
 
 void Tfrm::createPanel()
@@ -263,6 +299,8 @@ void Tfrm::createPanel()
     dadosconfLabel->move(dadosconf->x(),
                          dadosconf->y() - dadosconfLabel->height() - scaled(Design::kEditLabelGap));
     dadosconfLabel->setBuddy(dadosconf);
+    dadosconfLabel->setProperty(kAutoSized, true);
+    GroupBox1->installEventFilter(this);
 
     ToggleBox1 = new QPushButton(QStringLiteral("Monitor Serial"), GroupBox1);
     ToggleBox1->setCheckable(true);
@@ -357,6 +395,7 @@ void Tfrm::connectHandlers()
     connect(MenuItem1, &QAction::triggered, this, &Tfrm::MenuItem1Click);
     connect(MenuItem2, &QAction::triggered, this, &Tfrm::MenuItem2Click);
     connect(MenuItem3, &QAction::triggered, this, &Tfrm::MenuItem3Click);
+    connect(cmbSerial, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
     connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
     connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
@@ -373,9 +412,35 @@ void Tfrm::fitToControls()
 
 bool Tfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label6 && event->type() == QEvent::MouseButtonRelease)
-        Label6Click();
+    if (watched == Label6)
+        linkMouseEvent(event);
+    else if (watched == GroupBox1
+             && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        fitLabels();
+    else if ((watched == Button1 || watched == Button2) && event->type() == QEvent::ContextMenu) {
+        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void Tfrm::linkMouseEvent(QEvent* event)
+{
+    // A left click as a link takes it: pressed and released on the label.
+    // Other buttons, and a release after dragging off, open nothing.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_linkPressed = true;
+        return;
+    }
+    const bool click = m_linkPressed && Label6->rect().contains(mouse->position().toPoint());
+    m_linkPressed = false;
+    if (click)
+        Label6Click();
 }
 
 void Tfrm::sensibilidadeChange()
@@ -399,16 +464,21 @@ void Tfrm::Timer3Timer()
         ComboBox1->setEnabled(CheckBox1->isChecked());
         edtcallsign->setEnabled(chkbeacon->isChecked());
         cmbIntervalo->setEnabled(chkbeacon->isChecked());
+        // Typing is upper-cased as it happens (CallSignValidator); this
+        // catches text set by code. Touching the text, and so the caret,
+        // only when something changes lets the user edit at any speed.
         const QString upper = RUtils::UpperCaseAscii(edtcallsign->text());
-        if (upper != edtcallsign->text())
+        if (upper != edtcallsign->text()) {
             edtcallsign->setText(upper);
-        edtcallsign->setCursorPosition(static_cast<int>(edtcallsign->text().size()));
+            edtcallsign->setCursorPosition(static_cast<int>(upper.size()));
+        }
     });
 }
 
 void Tfrm::MenuItem1Click()
 {
     GroupBox1->show();
+    fitLabels();
     fitToControls();
 }
 
@@ -431,7 +501,8 @@ void Tfrm::ShowException(const QString& message)
         return;
     }
     QString text = message;
-    if (!text.endsWith(u'.'))
+    // "Resposta incompleta do dispositivo!" stays as it is.
+    if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
         text += u'.';
     m_errorBoxOpen = true;
     const Dialogs::ErrorChoice choice = m_dialogs->error(text);

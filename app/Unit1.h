@@ -74,6 +74,7 @@ public:
     void ShowException(const QString& message);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -85,6 +86,10 @@ private:
     void connectEngine();
     void nameControls();
     void fitToControls();
+    void fitLabels();
+    void fitPortList();
+    void showSelectedPortTip();
+    void linkMouseEvent(QEvent* event);
     QRect scaled(const Design::Place& place) const;
     int scaled(int designPixels) const;
     void place(QWidget* widget, const Design::Place& p) const;
@@ -151,6 +156,7 @@ private:
     std::optional<SettingsFileData> m_openedFile; // the settings file last opened
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
+    bool m_linkPressed = false;
 };
 
 template <typename Body>

@@ -5,7 +5,30 @@
 #include "RUtils.h"
 #include "SerialLink.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
+
+namespace {
+
+// The full name and what the system knows of the port, as rich text so that
+// a description holding "<" cannot turn into markup.
+QString portToolTip(const PortDetails& d)
+{
+    QStringList lines{d.location.isEmpty() ? d.name : d.location};
+    if (!d.description.isEmpty())
+        lines.append(d.description);
+    if (!d.manufacturer.isEmpty())
+        lines.append(QStringLiteral("Fabricante: ") + d.manufacturer);
+    if (!d.serialNumber.isEmpty())
+        lines.append(QStringLiteral("Número de série: ") + d.serialNumber);
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>"))
+        + QStringLiteral("</p>");
+}
+
+} // namespace
 
 void Tfrm::FormCreate()
 {
@@ -18,16 +41,40 @@ QString Tfrm::RefreshPortList()
     // The items are the names themselves, never their quoted form, so that
     // a name with a blank or a comma still opens.
     QStringList items;
+    QStringList tips;
     for (const QString& name : names) {
         const QString trimmed = RUtils::TrimControls(name);
-        if (!trimmed.isEmpty())
+        if (!trimmed.isEmpty()) {
             items.append(trimmed);
+            tips.append(portToolTip(m_ports->details(name)));
+        }
     }
+    // The user's port stays selected while it is listed; when it is gone,
+    // nothing is selected and the user picks again.
+    const QString selected = cmbSerial->currentIndex() >= 0 ? cmbSerial->currentText() : QString();
     cmbSerial->clear();
     cmbSerial->addItems(items);
-    // A refill leaves nothing selected; the user picks again.
-    cmbSerial->setCurrentIndex(-1);
+    for (int i = 0; i < tips.size(); ++i)
+        cmbSerial->setItemData(i, tips[i], Qt::ToolTipRole);
+    cmbSerial->setCurrentIndex(selected.isEmpty() ? -1 : cmbSerial->findText(selected));
+    fitPortList();
     return PortListText(names);
+}
+
+void Tfrm::fitPortList()
+{
+    // The selector keeps its designed width; its list opens as wide as the
+    // longest name, so that ttyUSB0 and ttyUSB1 do not look alike.
+    QAbstractItemView* list = cmbSerial->view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (cmbSerial->count() > cmbSerial->maxVisibleItems())
+        width += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(cmbSerial->count() > 0 ? width : 0);
+}
+
+void Tfrm::showSelectedPortTip()
+{
+    cmbSerial->setToolTip(cmbSerial->currentData(Qt::ToolTipRole).toString());
 }
 
 void Tfrm::atualizaportasTimer()

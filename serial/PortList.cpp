@@ -65,7 +65,7 @@ SystemPortEnumerator::SystemPortEnumerator()
             m_deviceSignature = deviceSignature();
     }
     try {
-        m_first = std::async(std::launch::async, &SystemPortEnumerator::querySystem);
+        m_first = std::async(std::launch::async, &SystemPortEnumerator::queryDetails);
         m_dirty = false;
     } catch (const std::system_error&) {
         // No thread to spare: the first call queries in place.
@@ -75,9 +75,9 @@ SystemPortEnumerator::SystemPortEnumerator()
 QStringList SystemPortEnumerator::ports()
 {
     if (m_first.valid()) {
-        m_system = m_first.get(); // a change since it started shows on the next call
+        take(m_first.get()); // a change since it started shows on the next call
     } else if (systemMayHaveChanged()) {
-        m_system = querySystem();
+        take(queryDetails());
         m_dirty = false;
     }
     // An extra port that has gone (the simulated board stopped) leaves the
@@ -88,6 +88,31 @@ QStringList SystemPortEnumerator::ports()
             names.append(path);
     }
     return names + m_system;
+}
+
+void SystemPortEnumerator::take(const QList<PortDetails>& found)
+{
+    m_details = found;
+    m_system.clear();
+    for (const PortDetails& port : found)
+        m_system.append(port.name);
+}
+
+PortDetails SystemPortEnumerator::details(const QString& name)
+{
+    for (const PortDetails& port : std::as_const(m_details)) {
+        if (port.name == name)
+            return port;
+    }
+#ifdef Q_OS_WIN
+    // The registry gives names only; the full query runs here, once per
+    // change of the list, not on every tick.
+    const QSerialPortInfo info(name);
+    if (!info.isNull())
+        return {name, info.systemLocation(), info.description(), info.manufacturer(),
+                info.serialNumber()};
+#endif
+    return PortEnumerator::details(name);
 }
 
 bool SystemPortEnumerator::systemMayHaveChanged()
@@ -115,6 +140,14 @@ QString SystemPortEnumerator::deviceSignature()
 QStringList SystemPortEnumerator::querySystem()
 {
     QStringList names;
+    for (const PortDetails& port : queryDetails())
+        names.append(port.name);
+    return names;
+}
+
+QList<PortDetails> SystemPortEnumerator::queryDetails()
+{
+    QList<PortDetails> names;
 #ifdef Q_OS_WIN
     // Where Windows lists its serial ports, in its own order. The value
     // names hold backslashes, which QSettings cannot read, hence the API.
@@ -137,12 +170,15 @@ QStringList SystemPortEnumerator::querySystem()
             continue;
         // The data need not end with a zero character.
         const QString name = QString::fromWCharArray(data, int(dataBytes / sizeof(wchar_t)));
-        names.append(name.section(QChar(u'\0'), 0, 0));
+        names.append({name.section(QChar(u'\0'), 0, 0), {}, {}, {}, {}});
     }
     RegCloseKey(key);
 #else
+    // The name is what the selector lists and what opens (the system's
+    // short name); the details come with the same query at no extra cost.
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names.append(info.portName());
+        names.append({info.portName(), info.systemLocation(), info.description(),
+                      info.manufacturer(), info.serialNumber()});
 #endif
     return names;
 }

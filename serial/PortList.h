@@ -15,11 +15,23 @@ QString PortListText(const QStringList& names);
 // Windows): ports the system does not enumerate, such as the simulated board.
 QStringList ExtraPorts();
 
+// What the system tells of a port beyond its name; any part may be empty.
+struct PortDetails {
+    QString name;     // as listed
+    QString location; // the full device path
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+};
+
 // Where the port selector gets its names from.
 class PortEnumerator {
 public:
     virtual ~PortEnumerator() = default;
     virtual QStringList ports() = 0;
+    // What the system told of a port of the last ports() call. Asked only
+    // when the list changed, so it may cost as much as a query.
+    virtual PortDetails details(const QString& name) { return {name, {}, {}, {}, {}}; }
 };
 
 // The machine's serial ports, extra ports first. The system query is slow
@@ -31,6 +43,7 @@ class SystemPortEnumerator final : public PortEnumerator {
 public:
     SystemPortEnumerator();
     QStringList ports() override;
+    PortDetails details(const QString& name) override;
 
     // The full query, uncached.
     static QStringList querySystem();
@@ -38,11 +51,14 @@ public:
 private:
     bool systemMayHaveChanged();
     static QString deviceSignature();
+    static QList<PortDetails> queryDetails();
+    void take(const QList<PortDetails>& found);
 
     QStringList m_extra;
     QStringList m_system;
+    QList<PortDetails> m_details; // in the order of m_system
     bool m_dirty = true;
     QFileSystemWatcher m_watcher;
     QString m_deviceSignature; // used when the directory cannot be watched
-    std::future<QStringList> m_first;
+    std::future<QList<PortDetails>> m_first;
 };

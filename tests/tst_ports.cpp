@@ -17,7 +17,7 @@ private slots:
     void devicePath();
     void startUp_data();
     void startUp();
-    void newAdapterRefillsAndClearsSelection();
+    void refillKeepsTheUsersPort();
     void changeWithNothingSelectedSelectsFirst();
     void userChoiceSurvivesQuietTicks();
     void noRefreshWhilePortOpen();
@@ -90,18 +90,22 @@ void TstPorts::startUp()
     QCOMPARE(LastPortList, PortListText(ports));
 }
 
-void TstPorts::newAdapterRefillsAndClearsSelection()
+void TstPorts::refillKeepsTheUsersPort()
 {
     WindowRig rig;
     rig.ports->names = {"COM3"};
     Tfrm& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
-    rig.ports->names = {"COM3", "COM5"};
-    // Selected before the tick, so the refill leaves nothing selected.
+    // Another adapter comes, before it in the list: COM3 stays selected.
+    rig.ports->names = {"COM1", "COM3"};
     f.atualizaportasTimer();
     QCOMPARE(ui(f).cmbSerial->count(), 2);
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(LastPortList, QStringLiteral("COM1,COM3"));
+    // COM3 is unplugged: nothing selected, the user picks again.
+    rig.ports->names = {"COM1", "COM5"};
+    f.atualizaportasTimer();
     QCOMPARE(ui(f).cmbSerial->currentIndex(), -1);
-    QCOMPARE(LastPortList, QStringLiteral("COM3,COM5"));
     // And through the real timer, within its 100 ms.
     rig.ports->names = {"COM5"};
     QTRY_COMPARE_WITH_TIMEOUT(ui(f).cmbSerial->count(), 1, 300);

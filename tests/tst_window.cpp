@@ -54,7 +54,6 @@ private slots:
     void valueCaptions_data();
     void valueCaptions();
     void enableRulesFollowCheckBoxes();
-    void callSignIsUpperCasedWithCaretAtEnd();
     void callSignAcceptsPrintableAsciiOnly();
     void panelRevealWidensWindow();
     void textsFromControls();
@@ -198,24 +197,6 @@ void TstWindow::enableRulesFollowCheckBoxes()
     ui(f).chkbeacon->setChecked(false);
     QTRY_VERIFY_WITH_TIMEOUT(!ui(f).edtcallsign->isEnabled(), kRuleTimeout);
     QVERIFY(ui(f).ComboBox1->isEnabled() && !ui(f).cmbIntervalo->isEnabled());
-}
-
-void TstWindow::callSignIsUpperCasedWithCaretAtEnd()
-{
-    WindowRig rig;
-    Tfrm& f = rig.make();
-    f.show();
-    ui(f).chkbeacon->setChecked(true);
-    QTRY_VERIFY(ui(f).edtcallsign->isEnabled());
-    ui(f).edtcallsign->setFocus();
-    QTest::keyClicks(ui(f).edtcallsign, "py2xx");
-    ui(f).edtcallsign->setCursorPosition(1);
-    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"), kRuleTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->cursorPosition(), 5, kRuleTimeout);
-
-    // Only a to z: text set by code keeps anything else as it is.
-    ui(f).edtcallsign->setText(QStringLiteral("ä-b"));
-    QTRY_COMPARE_WITH_TIMEOUT(ui(f).edtcallsign->text(), QStringLiteral("ä-B"), kRuleTimeout);
 }
 
 void TstWindow::callSignAcceptsPrintableAsciiOnly()

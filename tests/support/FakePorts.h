@@ -2,12 +2,16 @@
 
 #include "PortList.h"
 
+#include <QHash>
+
 #include <memory>
 
 // A port list the test changes at will.
 struct PortSet {
     QStringList names;
+    QHash<QString, PortDetails> details; // what the system tells of a name, if anything
     int queries = 0;
+    int detailQueries = 0;
 };
 
 class FakePortEnumerator final : public PortEnumerator {
@@ -20,6 +24,11 @@ public:
     {
         ++m_set->queries;
         return m_set->names;
+    }
+    PortDetails details(const QString& name) override
+    {
+        ++m_set->detailQueries;
+        return m_set->details.value(name, PortEnumerator::details(name));
     }
 
 private:

@@ -1,0 +1,222 @@
+// The window's controls as a user handles them: captions that change, the
+// error box's full stop, the maker's link, the popup menu, typing the call
+// sign and the port selector's tooltips.
+#include "FrmControls.h"
+#include "WindowRig.h"
+
+#include <QAbstractItemView>
+#include <QDesktopServices>
+#include <QTest>
+
+namespace {
+
+// Counts the links the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The label shows its whole caption, inside its parent.
+bool whole(const QLabel* label)
+{
+    return label->width() >= label->sizeHint().width()
+        && label->parentWidget()->rect().contains(label->geometry());
+}
+
+} // namespace
+
+class TstControls : public QObject {
+    Q_OBJECT
+private slots:
+    void captionsGrowWithTheirText();
+    void fullStopOnlyWhenNoEndMark_data();
+    void fullStopOnlyWhenNoEndMark();
+    void linkOpensOnLeftClickOnly_data();
+    void linkOpensOnLeftClickOnly();
+    void popupMenuFromDisabledButtons();
+    void callSignEditsAtHumanSpeed();
+    void portToolTipsAndListWidth();
+};
+
+void TstControls::captionsGrowWithTheirText()
+{
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+    // Two-digit and four-digit values after the layout was made for "( 5 )".
+    f.sensibilidade->setValue(25);
+    f.relaxamento->setValue(2000);
+    f.antiloop->setValue(0);
+    QTRY_VERIFY(whole(f.Label3) && whole(f.Label4) && whole(f.Label5));
+    QVERIFY(f.Label3->text().endsWith(QStringLiteral("( 25 )")));
+
+    // Changed while the panel is hidden, and while it shows.
+    f.dadosconfLabel->setText(QStringLiteral("Dados de Config: (13)"));
+    f.MenuItem1->trigger();
+    QVERIFY(whole(f.dadosconfLabel));
+    f.dadosconfLabel->setText(QStringLiteral("Dados de Config: (130)"));
+    QTRY_VERIFY(whole(f.dadosconfLabel));
+}
+
+void TstControls::fullStopOnlyWhenNoEndMark_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << "Could not open device COM3"
+                          << "Could not open device COM3.";
+    QTest::newRow("full stop") << "ends."
+                               << "ends.";
+    QTest::newRow("exclamation") << "Resposta incompleta do dispositivo!"
+                                 << "Resposta incompleta do dispositivo!";
+    QTest::newRow("question") << "porta?"
+                              << "porta?";
+    QTest::newRow("closing quote") << "\"Z5\" is an invalid integer"
+                                   << "\"Z5\" is an invalid integer.";
+}
+
+void TstControls::fullStopOnlyWhenNoEndMark()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    WindowRig rig;
+    rig.make().ShowException(message);
+    QCOMPARE(rig.dialogs->errors, QStringList{shown});
+}
+
+void TstControls::linkOpensOnLeftClickOnly_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("releasedOff");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("left click") << int(Qt::LeftButton) << false << 1;
+    QTest::newRow("right click") << int(Qt::RightButton) << false << 0;
+    QTest::newRow("middle click") << int(Qt::MiddleButton) << false << 0;
+    QTest::newRow("left, dragged off") << int(Qt::LeftButton) << true << 0;
+}
+
+void TstControls::linkOpensOnLeftClickOnly()
+{
+    QFETCH(int, button);
+    QFETCH(bool, releasedOff);
+    QFETCH(int, opened);
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+    UrlCatcher catcher;
+    const QString scheme = QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)).scheme();
+    QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    QCOMPARE(f.Label6->cursor().shape(), Qt::PointingHandCursor);
+
+    const auto b = Qt::MouseButton(button);
+    const QPoint inside = f.Label6->rect().center();
+    QTest::mousePress(f.Label6, b, {}, inside);
+    QTest::mouseRelease(f.Label6, b, {}, releasedOff ? QPoint(-5, -5) : inside);
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(catcher.opened.size(), opened);
+    if (opened)
+        QCOMPARE(catcher.opened.first(), QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)));
+}
+
+void TstControls::popupMenuFromDisabledButtons()
+{
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    // As during an exchange: both buttons disabled.
+    f.Button2->setEnabled(false);
+    QVERIFY(!f.Button1->isEnabled());
+    for (QPushButton* button : {f.Button2, f.Button1}) {
+        // Through the window, as the system delivers a right click.
+        const QPoint at = button->mapTo(&frm, button->rect().center());
+        QTest::mouseClick(frm.windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY2(f.PopupMenu1->isVisible(), qPrintable(button->objectName()));
+        f.PopupMenu1->hide();
+    }
+    f.MenuItem1->trigger();
+    QVERIFY(f.GroupBox1->isVisible());
+}
+
+void TstControls::callSignEditsAtHumanSpeed()
+{
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+    f.chkbeacon->setChecked(true);
+    QTRY_VERIFY(f.edtcallsign->isEnabled());
+    QLineEdit* e = f.edtcallsign;
+    e->setFocus();
+
+    // Capitals as typed, with the caret where the user puts it.
+    QTest::keyClicks(e, "abc");
+    QCOMPARE(e->text(), QStringLiteral("ABC"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::qWait(250); // ticks of the 100 ms rule in between
+    QTest::keyClicks(e, "x");
+    QCOMPARE(e->text(), QStringLiteral("XABC"));
+    QCOMPARE(e->cursorPosition(), 1);
+
+    // A selection outlives the ticks and is replaced by the next key.
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::qWait(250);
+    QCOMPARE(e->selectedText(), QStringLiteral("XABC"));
+    QTest::keyClicks(e, "p");
+    QCOMPARE(e->text(), QStringLiteral("P"));
+
+    // Text set by code: only a to z change, within one tick, caret at the end.
+    e->setText(QStringLiteral("ä-b"));
+    QTRY_COMPARE_WITH_TIMEOUT(e->text(), QStringLiteral("ä-B"), 400);
+    QCOMPARE(e->cursorPosition(), 3);
+}
+
+void TstControls::portToolTipsAndListWidth()
+{
+    WindowRig rig;
+    const QString longName = QStringLiteral("/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00");
+    rig.ports->names = {QStringLiteral("ttyUSB0"), longName};
+    rig.ports->details[QStringLiteral("ttyUSB0")] = {
+        QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"),
+        QStringLiteral("CP2102 <USB> to UART"), QStringLiteral("Silicon Labs"),
+        QStringLiteral("0001")};
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+
+    const QString tip = f.cmbSerial->itemData(0, Qt::ToolTipRole).toString();
+    for (const char* part : {"/dev/ttyUSB0", "CP2102 &lt;USB&gt; to UART",
+                             "Fabricante: Silicon Labs", "Número de série: 0001"})
+        QVERIFY2(tip.contains(QString::fromUtf8(part)), qPrintable(tip));
+    // Nothing known but the name: the name.
+    QVERIFY(f.cmbSerial->itemData(1, Qt::ToolTipRole).toString().contains(longName));
+    QCOMPARE(f.cmbSerial->toolTip(), tip); // the selected port's, on the closed selector
+
+    // The list opens wide enough for the longest name; the selector keeps its width.
+    const int selectorWidth = f.cmbSerial->width();
+    f.cmbSerial->showPopup();
+    QAbstractItemView* list = f.cmbSerial->view();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY2(list->width() >= list->fontMetrics().horizontalAdvance(longName),
+             qPrintable(QString::number(list->width())));
+    f.cmbSerial->hidePopup();
+    QCOMPARE(f.cmbSerial->width(), selectorWidth);
+
+    // Read when the list changes, not on every tick.
+    const int asked = rig.ports->detailQueries;
+    for (int i = 0; i < 5; ++i)
+        frm.atualizaportasTimer();
+    QCOMPARE(rig.ports->detailQueries, asked);
+    rig.ports->names.append(QStringLiteral("ttyUSB1"));
+    frm.atualizaportasTimer();
+    QVERIFY(rig.ports->detailQueries > asked);
+    QCOMPARE(f.cmbSerial->itemData(0, Qt::ToolTipRole).toString(), tip);
+}
+
+QTEST_MAIN(TstControls)
+#include "tst_controls.moc"
