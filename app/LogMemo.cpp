@@ -1,41 +1,97 @@
 #include "LogMemo.h"
 
-#include <QScrollBar>
-#include <QTextCursor>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
-// A zero byte would end the text for some of Qt's text paths; "␀" shows it.
-const QChar kZeroSign(0x2400);
+
+// Room between the frame and the text, as a text edit keeps.
+constexpr int kMargin = 4;
+// A tab shows as this many blanks.
+constexpr int kTabBlanks = 4;
+
+// A scroll bar that repaints only when it looks different. While rows come
+// in its range grows every tick, but once the handle is small and at the
+// bottom nothing it shows changes; a plain one repaints all the same.
+class QuietScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
+        const int ends = (value() == minimum() ? 1 : 0) | (value() == maximum() ? 2 : 0);
+        if (change != SliderOrientationChange && handle == m_handle && ends == m_ends)
+            return;
+        m_handle = handle;
+        m_ends = ends;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    QRect m_handle;
+    int m_ends = -1;
+};
+
+// What a character shows as: control characters as their pictures ("␀" for
+// a zero byte, which would also end the text for some of Qt's text paths).
+QChar shown(QChar c)
+{
+    if (c.unicode() < 0x20)
+        return QChar(0x2400 + c.unicode());
+    if (c.unicode() == 0x7F)
+        return QChar(0x2421);
+    return c;
+}
+
 } // namespace
 
 LogMemo::LogMemo(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
 {
-    setReadOnly(true);
-    setUndoRedoEnabled(false); // an hour of monitoring must not pile up undo steps
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Opaque, so that the scroll bar redrawn on every new line of the
-    // monitor does not make the panel behind it paint again.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // Opaque, so that the scroll bar redrawn as rows come does not make the
+    // panel behind it paint again.
     setAutoFillBackground(true);
+    m_rows.emplace_back();
+    measureFont();
+    m_wrapWidth = wrapWidth();
 }
 
 void LogMemo::addLine(const QString& line)
 {
-    QString text = m_atLineStart ? QString() : QStringLiteral("\n");
-    text += line;
-    text += u'\n';
-    insertAtEnd(text);
-    m_atLineStart = true;
+    const qint64 first = m_dropped + rowCount() - 1;
+    if (!m_rows.back().text.isEmpty())
+        breakLine();
+    append(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    breakLine();
     m_lastWasCR = false;
+    finishAppend(first);
 }
 
 void LogMemo::addLine(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);
-    text.replace(QChar(u'\0'), kZeroSign);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.endsWith(u'\r'))
         text.chop(1);
     addLine(text);
 }
@@ -44,54 +100,445 @@ void LogMemo::appendRaw(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    QString in = decode(bytes);
-    QString out;
-    out.reserve(in.size());
+    const qint64 first = m_dropped + rowCount() - 1;
+    const QString in = decode(bytes);
     for (const QChar c : in) {
         if (c == u'\n' && m_lastWasCR) {
             m_lastWasCR = false; // second half of CR LF
             continue;
         }
         m_lastWasCR = c == u'\r';
-        out += m_lastWasCR ? QChar(u'\n') : c;
+        if (m_lastWasCR || c == u'\n')
+            breakLine();
+        else
+            appendChar(c);
     }
-    if (out.isEmpty())
-        return;
-    insertAtEnd(out);
-    m_atLineStart = out.endsWith(u'\n');
-}
-
-void LogMemo::moveCaretToEnd()
-{
-    QTextCursor cursor = textCursor();
-    const QScrollBar* bar = verticalScrollBar();
-    // Called on every monitor tick: when nothing moved, leave the view alone
-    // rather than repaint it.
-    if (cursor.atEnd() && !cursor.hasSelection() && bar->value() == bar->maximum())
-        return;
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
+    finishAppend(first);
 }
 
 void LogMemo::clearLog()
 {
-    clear();
+    m_rows.clear();
+    m_rows.emplace_back();
+    m_dropped = 0;
     m_decoder.resetState();
-    m_atLineStart = true;
     m_lastWasCR = false;
+    m_anchor = m_caret = {};
+    m_followEnd = true;
+    syncScrollBar();
+    viewport()->update();
+    emit rowsChanged();
 }
 
-void LogMemo::insertAtEnd(const QString& text)
+QString LogMemo::toPlainText() const
 {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    return textBetween({m_dropped, 0},
+                       {m_dropped + rowCount() - 1, int(m_rows.back().text.size())});
+}
+
+QString LogMemo::selectedText() const
+{
+    return m_anchor == m_caret
+        ? QString()
+        : textBetween(std::min(m_anchor, m_caret), std::max(m_anchor, m_caret));
+}
+
+bool LogMemo::followsEnd() const
+{
+    return m_followEnd;
+}
+
+void LogMemo::selectAll()
+{
+    setSelection({m_dropped, 0}, {m_dropped + rowCount() - 1, int(m_rows.back().text.size())});
+}
+
+void LogMemo::copy() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+bool LogMemo::saveTo(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write(toPlainText().toUtf8());
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+QMenu* LogMemo::createContextMenu()
+{
+    auto* menu = new QMenu(this);
+    QAction* copyAction = menu->addAction(QStringLiteral("Copiar"), this, &LogMemo::copy);
+    copyAction->setEnabled(!(m_anchor == m_caret));
+    menu->addAction(QStringLiteral("Selecionar tudo"), this, &LogMemo::selectAll);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Salvar log…"), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Salvar log"), QStringLiteral("quelmaro-log.txt"),
+            QStringLiteral("Texto (*.txt);;Todos os arquivos (*)"));
+        QString error;
+        if (!path.isEmpty() && !saveTo(path, &error)) {
+            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                            QStringLiteral("Não foi possível salvar o log em ") + path
+                                + QStringLiteral(": ") + error,
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+    });
+    menu->setObjectName(QStringLiteral("LogMemoMenu"));
+    return menu;
+}
+
+// --- adding text ---
+
+void LogMemo::append(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r')
+            breakLine();
+        else
+            appendChar(c);
+    }
+}
+
+void LogMemo::appendChar(QChar c)
+{
+    if (c == u'\t') {
+        for (int i = 0; i < kTabBlanks; ++i)
+            appendChar(u' ');
+        return;
+    }
+    c = shown(c);
+    Row* row = &m_rows.back();
+    const qreal width = advance(c);
+    // A character pair (outside the basic plane) stays in one row.
+    const bool secondHalf =
+        c.isLowSurrogate() && !row->text.isEmpty() && row->text.back().isHighSurrogate();
+    if (!secondHalf && !row->text.isEmpty() && row->width + width > m_wrapWidth) {
+        row->continues = true;
+        m_rows.emplace_back();
+        row = &m_rows.back();
+    }
+    row->text += c;
+    row->width += width;
+}
+
+void LogMemo::breakLine()
+{
+    m_rows.emplace_back();
+}
+
+void LogMemo::finishAppend(qint64 firstChanged)
+{
+    dropOldRows();
+    syncScrollBar();
+    updateRows(std::max(firstChanged, m_dropped), m_dropped + rowCount() - 1);
+    emit rowsChanged();
+}
+
+void LogMemo::dropOldRows()
+{
+    if (rowCount() <= kMaxRows)
+        return;
+    const int excess = rowCount() - kMaxRows;
+    m_rows.erase(m_rows.begin(), m_rows.begin() + excess);
+    m_dropped += excess;
+    const Spot first{m_dropped, 0};
+    m_anchor = std::max(m_anchor, first);
+    m_caret = std::max(m_caret, first);
+}
+
+void LogMemo::rewrap()
+{
+    // Lines as they came, cut again for the new width.
+    QStringList lines = toPlainText().split(u'\n');
+    m_wrapWidth = wrapWidth();
+    m_rows.clear();
+    m_rows.emplace_back();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            breakLine();
+        for (const QChar c : std::as_const(lines[i]))
+            appendChar(c);
+    }
+    dropOldRows();
+    m_anchor = m_caret = {m_dropped, 0};
+    syncScrollBar();
+    viewport()->update();
+}
+
+// --- the view ---
+
+void LogMemo::syncScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = visibleRows();
+    const int maximum = std::max(0, rowCount() - visible);
+    const qint64 shownTop = m_dropped + bar->value();
+    qint64 top =
+        m_followEnd ? m_dropped + maximum : std::clamp(shownTop, m_dropped, m_dropped + maximum);
+    m_syncing = true;
+    bar->setRange(0, maximum);
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    bar->setValue(int(top - m_dropped));
+    m_syncing = false;
+    top = m_dropped + bar->value();
+    // The rows on screen move up by what came in: the pixels move with
+    // them, and only what is new is painted.
+    const qint64 moved = top - m_shownTop;
+    m_shownTop = top;
+    if (moved != 0) {
+        if (std::abs(moved) < visible)
+            viewport()->scroll(0, int(-moved) * lineHeight());
+        else
+            viewport()->update();
+    }
+}
+
+void LogMemo::scrollContentsBy(int, int)
+{
+    if (m_syncing)
+        return;
+    // The user scrolled: the view stays where they put it, and follows the
+    // end again once they are back at it.
+    QScrollBar* bar = verticalScrollBar();
+    m_followEnd = bar->value() == bar->maximum();
+    const qint64 top = topRow();
+    const qint64 moved = top - m_shownTop;
+    m_shownTop = top;
+    if (std::abs(moved) < visibleRows())
+        viewport()->scroll(0, int(-moved) * lineHeight());
+    else
+        viewport()->update();
+}
+
+void LogMemo::updateRows(qint64 from, qint64 to)
+{
+    const int h = lineHeight();
+    const QRect rows(0, int(from - m_shownTop) * h, viewport()->width(), int(to - from + 1) * h);
+    const QRect visible = rows.intersected(viewport()->rect());
+    if (!visible.isEmpty())
+        viewport()->update(visible);
+}
+
+void LogMemo::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int h = lineHeight();
+    const int ascent = fontMetrics().ascent();
+    const QPalette& pal = palette();
+    const Spot from = std::min(m_anchor, m_caret);
+    const Spot to = std::max(m_anchor, m_caret);
+    const bool anySelection = !(from == to);
+    painter.setPen(pal.color(QPalette::Text));
+    for (int line = std::max(0, area.top() / h); line <= area.bottom() / h; ++line) {
+        const qint64 row = m_shownTop + line;
+        if (row - m_dropped >= rowCount())
+            break;
+        const Row& r = m_rows[size_t(row - m_dropped)];
+        const int y = line * h;
+        QRect selected;
+        if (anySelection && row >= from.row && row <= to.row) {
+            const qreal left = row == from.row ? columnX(r, from.column) : kMargin;
+            const qreal right =
+                row == to.row ? columnX(r, to.column) : kMargin + r.width + (r.continues ? 0 : 4);
+            selected = QRectF(left, y, right - left, h).toAlignedRect();
+            painter.fillRect(selected, pal.brush(QPalette::Highlight));
+        }
+        painter.drawText(QPointF(kMargin, y + ascent), r.text);
+        if (!selected.isEmpty()) {
+            painter.save();
+            painter.setClipRect(selected);
+            painter.setPen(pal.color(QPalette::HighlightedText));
+            painter.drawText(QPointF(kMargin, y + ascent), r.text);
+            painter.restore();
+        }
+    }
+}
+
+void LogMemo::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (wrapWidth() != m_wrapWidth)
+        rewrap();
+    else
+        syncScrollBar();
+}
+
+void LogMemo::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measureFont();
+        rewrap();
+    }
+}
+
+void LogMemo::measureFont()
+{
+    const QFontMetricsF metrics(font());
+    for (int c = 0; c < int(m_asciiAdvance.size()); ++c)
+        m_asciiAdvance[size_t(c)] = metrics.horizontalAdvance(shown(QChar(c)));
+}
+
+qreal LogMemo::advance(QChar c) const
+{
+    if (c.unicode() < m_asciiAdvance.size())
+        return m_asciiAdvance[c.unicode()];
+    if (c.isSurrogate())
+        return c.isHighSurrogate() ? QFontMetricsF(font()).averageCharWidth() : 0;
+    return QFontMetricsF(font()).horizontalAdvance(c);
+}
+
+qreal LogMemo::wrapWidth() const
+{
+    // As if the scroll bar were always there: its coming and going must not
+    // cut the rows anew.
+    return std::max<qreal>(contentsRect().width() - verticalScrollBar()->sizeHint().width()
+                               - 2 * kMargin,
+                           10 * m_asciiAdvance[u'M']);
+}
+
+int LogMemo::lineHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int LogMemo::visibleRows() const
+{
+    return std::max(1, contentsRect().height() / lineHeight());
+}
+
+// --- selecting and copying ---
+
+qreal LogMemo::columnX(const Row& row, int column) const
+{
+    return kMargin + fontMetrics().horizontalAdvance(row.text.left(column));
+}
+
+LogMemo::Spot LogMemo::spotAt(const QPoint& pos) const
+{
+    const qint64 line = pos.y() < 0 ? -1 : pos.y() / lineHeight();
+    const qint64 row = std::clamp(m_shownTop + line, m_dropped, m_dropped + rowCount() - 1);
+    const Row& r = m_rows[size_t(row - m_dropped)];
+    int column = 0;
+    qreal left = kMargin;
+    while (column < r.text.size()) {
+        const qreal right = columnX(r, column + 1);
+        if (pos.x() < (left + right) / 2)
+            break;
+        left = right;
+        ++column;
+    }
+    return {row, column};
+}
+
+QString LogMemo::textBetween(Spot from, Spot to) const
+{
+    QString text;
+    for (qint64 row = from.row; row <= to.row; ++row) {
+        const Row& r = m_rows[size_t(row - m_dropped)];
+        const int start = row == from.row ? from.column : 0;
+        const int end = row == to.row ? to.column : int(r.text.size());
+        text += QStringView(r.text).mid(start, end - start);
+        if (row != to.row && !r.continues)
+            text += u'\n';
+    }
+    return text;
+}
+
+void LogMemo::setSelection(Spot anchor, Spot caret)
+{
+    const qint64 before0 = std::min(m_anchor.row, m_caret.row);
+    const qint64 before1 = std::max(m_anchor.row, m_caret.row);
+    m_anchor = anchor;
+    m_caret = caret;
+    updateRows(std::min(before0, std::min(anchor.row, caret.row)),
+               std::max(before1, std::max(anchor.row, caret.row)));
+}
+
+void LogMemo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const Spot at = spotAt(event->position().toPoint());
+    setSelection(event->modifiers() & Qt::ShiftModifier ? m_anchor : at, at);
+    m_selecting = true;
+}
+
+void LogMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    // Dragging past the top or the bottom scrolls, a row per move.
+    if (pos.y() < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (pos.y() > viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    setSelection(m_anchor, spotAt(pos));
+}
+
+void LogMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_selecting)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_selecting = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && !selectedText().isEmpty())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void LogMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    // The whole line the row belongs to.
+    const Spot at = spotAt(event->position().toPoint());
+    qint64 first = at.row;
+    while (first > m_dropped && m_rows[size_t(first - 1 - m_dropped)].continues)
+        --first;
+    qint64 last = at.row;
+    while (last - m_dropped < rowCount() - 1 && m_rows[size_t(last - m_dropped)].continues)
+        ++last;
+    setSelection({first, 0}, {last, int(m_rows[size_t(last - m_dropped)].text.size())});
+}
+
+void LogMemo::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event == QKeySequence::MoveToStartOfDocument)
+        bar->setValue(bar->minimum());
+    else if (event == QKeySequence::MoveToEndOfDocument)
+        bar->setValue(bar->maximum());
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void LogMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 QString LogMemo::decode(const QByteArray& bytes)
 {
     // Stateful, so that a character split between two reads stays whole.
-    QString text = m_decoder.decode(bytes);
-    text.replace(QChar(u'\0'), kZeroSign);
-    return text;
+    return m_decoder.decode(bytes);
 }

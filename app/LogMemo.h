@@ -1,13 +1,31 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QStringDecoder>
 
+#include <array>
+#include <deque>
+
+class QMenu;
+
 // The troubleshooting log: whole lines from the exchanges and raw bytes from
-// the monitor, both appended at the end in constant time.
-class LogMemo final : public QPlainTextEdit {
+// the monitor. It keeps the most recent rows only and lays out nothing but
+// what is added and what is visible, so a night of monitoring costs the same
+// memory as a minute and an endless line costs what short lines cost.
+//
+// Text is stored already cut into rows of the log's width (a long line goes
+// on in the next row, and is copied and saved whole), so that adding a byte
+// is constant work and painting touches only the rows on screen. The view
+// follows the end unless the user has scrolled up to read. The text can be
+// selected with the mouse or Ctrl+A, copied with Ctrl+C or the context menu,
+// and saved to a file from the context menu.
+class LogMemo final : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // About 1 MiB of text: at 960 bytes a second, the last twenty minutes.
+    static constexpr int kMaxRows = 20000;
+
     explicit LogMemo(QWidget* parent = nullptr);
 
     // A line of its own, even after raw data that did not end its line.
@@ -17,15 +35,93 @@ public:
     // Bytes from the board as they come: CR LF, a lone CR and a lone LF each
     // make one line break, also when a CR LF pair is split between two calls.
     void appendRaw(const QByteArray& bytes);
-    // The view follows the end of the text.
-    void moveCaretToEnd();
+    // Kept for the monitor's tick: the view follows the end by itself, and
+    // leaves the user where they scrolled to.
+    void moveCaretToEnd() { }
     void clearLog();
 
+    // Everything held, rows of one line joined, lines ended by "\n" except
+    // the last one.
+    QString toPlainText() const;
+    QString selectedText() const;
+    bool isReadOnly() const { return true; }
+    // The last row is in view and stays so as text comes.
+    bool followsEnd() const;
+    int rowCount() const { return int(m_rows.size()); }
+    QString rowText(int row) const { return m_rows[size_t(row)].text; }
+
+    void selectAll();
+    void copy() const;
+    // Writes what the log holds, UTF-8 with the system's line ends; on
+    // failure returns the system's reason.
+    bool saveTo(const QString& path, QString* error = nullptr) const;
+    // The context menu's entries: "Copiar", "Selecionar tudo", "Salvar log…".
+    QMenu* createContextMenu();
+
+signals:
+    // Rows were added or changed (after the view was updated).
+    void rowsChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
-    void insertAtEnd(const QString& text);
+    struct Row {
+        QString text;
+        qreal width = 0;
+        bool continues = false; // the line goes on in the next row
+    };
+    // A place in the text: a row counted from the first row ever added (so
+    // that it survives rows dropped at the front) and a column in it.
+    struct Spot {
+        qint64 row = 0;
+        int column = 0;
+        bool operator<(const Spot& o) const
+        {
+            return row < o.row || (row == o.row && column < o.column);
+        }
+        bool operator==(const Spot& o) const { return row == o.row && column == o.column; }
+    };
+
+    void append(const QString& text);
+    void appendChar(QChar c);
+    void breakLine();
+    void finishAppend(qint64 firstChanged);
+    void dropOldRows();
+    void rewrap();
+    void measureFont();
+    void syncScrollBar();
+    qreal advance(QChar c) const;
+    qreal wrapWidth() const;
+    int lineHeight() const;
+    int visibleRows() const;
+    qint64 topRow() const { return m_dropped + verticalScrollBar()->value(); }
+    Spot spotAt(const QPoint& viewportPos) const;
+    qreal columnX(const Row& row, int column) const;
+    QString textBetween(Spot from, Spot to) const;
+    void setSelection(Spot anchor, Spot caret);
+    void updateRows(qint64 from, qint64 to);
     QString decode(const QByteArray& bytes);
 
+    std::deque<Row> m_rows;
+    qint64 m_dropped = 0;  // rows dropped at the front since the start
+    qint64 m_shownTop = 0; // the row at the top of what the viewport shows
     QStringDecoder m_decoder{QStringDecoder::Utf8};
-    bool m_atLineStart = true;
     bool m_lastWasCR = false;
+    bool m_followEnd = true;
+    bool m_syncing = false; // the scroll bar is being set from the text, not by the user
+    qint64 m_changedFrom = -1;
+    std::array<qreal, 128> m_asciiAdvance{};
+    qreal m_wrapWidth = 0;
+    Spot m_anchor, m_caret;
+    bool m_selecting = false;
 };

@@ -135,19 +135,19 @@ int latency(int samples)
     if (!pty.ok())
         die("no pseudo-terminal");
     Window w(pty.path());
-    QTextDocument* doc = ui(*w.frm).Memo1->document();
+    LogMemo* log = ui(*w.frm).Memo1;
 
     std::vector<std::atomic<qint64>> written(static_cast<size_t>(samples));
     std::vector<qint64> inDoc(size_t(samples), 0), painted(size_t(samples), 0);
     int nextInDoc = 0;
     int nextPainted = 0;
 
-    QObject::connect(doc, &QTextDocument::contentsChanged, [&] {
+    QObject::connect(log, &LogMemo::rowsChanged, [&] {
         const qint64 t = nowNs();
         // New lines are at the end: walk back to the first one already seen.
         int newest = -1;
-        for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous()) {
-            const QString text = b.text();
+        for (int row = log->rowCount() - 1; row >= 0; --row) {
+            const QString text = log->rowText(row);
             if (text.isEmpty())
                 continue;
             if (!text.startsWith(u'S'))
@@ -166,7 +166,7 @@ int latency(int samples)
         for (; nextPainted < nextInDoc; ++nextPainted)
             painted[size_t(nextPainted)] = t;
     };
-    ui(*w.frm).Memo1->viewport()->installEventFilter(&watch);
+    log->viewport()->installEventFilter(&watch);
 
     std::thread writer([&] {
         std::mt19937 rng(20240601);
@@ -364,9 +364,8 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     const auto cpuPct = [&](size_t from, size_t to) {
         return (cpuAt[to] - cpuAt[from]) / (t[to] - t[from]) * 100.0;
     };
-    const QTextDocument* doc = w ? ui(*w->frm).Memo1->document()
-        : r->log                 ? r->log->document()
-                                 : nullptr;
+    const LogMemo* log = w ? ui(*w->frm).Memo1 : nullptr;
+    const QTextDocument* doc = r && r->log ? r->log->document() : nullptr;
     const char* name = shown == Shown::Program ? "stream"
         : shown == Shown::PlainLog             ? "stream_plain"
                                                : "stream_reference";
@@ -374,9 +373,13 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
                 " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
                 name, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
                 rss.back(), mbPerHour,
-                doc ? static_cast<long long>(doc->characterCount())
-                    : static_cast<long long>(r->received.size()),
-                doc ? doc->blockCount() : int(r->received.count('\n')), wall);
+                log       ? static_cast<long long>(log->toPlainText().size())
+                    : doc ? static_cast<long long>(doc->characterCount())
+                          : static_cast<long long>(r->received.size()),
+                log       ? int(log->toPlainText().count(u'\n'))
+                    : doc ? doc->blockCount()
+                          : int(r->received.count('\n')),
+                wall);
     return !w || w->dialogs->errors.isEmpty() ? 0 : 1;
 }
 

@@ -145,10 +145,10 @@ void TstDrills::floodUnderMonitor()
     QTest::qWait(200);
     qInfo("worst stall of the event loop: %lld ms", stalls.worst());
     QVERIFY2(stalls.worst() < 1000, qPrintable(QString::number(stalls.worst())));
-    // Every byte shows as something (broken sequences as replacement marks).
-    QVERIFY2(ui(f).Memo1->toPlainText().size() > stream.size() / 2,
-             qPrintable(QString::number(ui(f).Memo1->toPlainText().size())));
-    QCOMPARE(ui(f).Memo1->textCursor().position(), ui(f).Memo1->document()->characterCount() - 1);
+    // Every byte shows as something (broken sequences as replacement marks),
+    // the log holds its most recent rows only, and the view is at the end.
+    QCOMPARE(ui(f).Memo1->rowCount(), LogMemo::kMaxRows);
+    QVERIFY(ui(f).Memo1->followsEnd());
     ui(f).ToggleBox1->click();
     QVERIFY(!ui(f).LazSerial->active() && ui(f).Button2->isEnabled());
 }

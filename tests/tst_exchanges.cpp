@@ -271,7 +271,7 @@ void TstExchanges::monitorShowsDataAsItArrives()
     // A log line after raw data without a line end starts a line of its own.
     ui(f).Memo1->addLine(QStringLiteral("POrta com aberta"));
     QVERIFY(ui(f).Memo1->toPlainText().endsWith(QStringLiteral("end\nPOrta com aberta\n")));
-    QCOMPARE(ui(f).Memo1->textCursor().position(), ui(f).Memo1->document()->characterCount() - 1);
+    QVERIFY(ui(f).Memo1->followsEnd());
 
     ui(f).ToggleBox1->click();
     QVERIFY(!ui(f).LazSerial->active());
