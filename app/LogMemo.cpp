@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,9 +27,23 @@ class QuietScrollBar final : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
 
+    // Range, page and value at once: the handle may move in between (the
+    // range grows before the value follows) and that must not count.
+    void setAll(int maximum, int page, int value)
+    {
+        m_holding = true;
+        setRange(0, maximum);
+        setPageStep(page);
+        setValue(value);
+        m_holding = false;
+        sliderChange(SliderValueChange);
+    }
+
 protected:
     void sliderChange(SliderChange change) override
     {
+        if (m_holding)
+            return;
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
@@ -44,6 +59,7 @@ protected:
 private:
     QRect m_handle;
     int m_ends = -1;
+    bool m_holding = false;
 };
 
 // What a character shows as: control characters as their pictures ("␀" for
@@ -286,12 +302,13 @@ void LogMemo::syncScrollBar()
     const qint64 shownTop = m_dropped + bar->value();
     qint64 top =
         m_followEnd ? m_dropped + maximum : std::clamp(shownTop, m_dropped, m_dropped + maximum);
-    m_syncing = true;
-    bar->setRange(0, maximum);
-    bar->setPageStep(visible);
-    bar->setSingleStep(1);
-    bar->setValue(int(top - m_dropped));
-    m_syncing = false;
+    // Once the log is full and at its end, nothing changes here from tick to tick.
+    if (bar->maximum() != maximum || bar->pageStep() != visible
+        || bar->value() != top - m_dropped) {
+        m_syncing = true;
+        static_cast<QuietScrollBar*>(bar)->setAll(maximum, visible, int(top - m_dropped));
+        m_syncing = false;
+    }
     top = m_dropped + bar->value();
     // The rows on screen move up by what came in: the pixels move with
     // them, and only what is new is painted.
@@ -356,12 +373,12 @@ void LogMemo::paintEvent(QPaintEvent* event)
             selected = QRectF(left, y, right - left, h).toAlignedRect();
             painter.fillRect(selected, pal.brush(QPalette::Highlight));
         }
-        painter.drawText(QPointF(kMargin, y + ascent), r.text);
+        drawRow(painter, QPointF(kMargin, y + ascent), r.text);
         if (!selected.isEmpty()) {
             painter.save();
             painter.setClipRect(selected);
             painter.setPen(pal.color(QPalette::HighlightedText));
-            painter.drawText(QPointF(kMargin, y + ascent), r.text);
+            drawRow(painter, QPointF(kMargin, y + ascent), r.text);
             painter.restore();
         }
     }
@@ -388,8 +405,42 @@ void LogMemo::changeEvent(QEvent* event)
 void LogMemo::measureFont()
 {
     const QFontMetricsF metrics(font());
-    for (int c = 0; c < int(m_asciiAdvance.size()); ++c)
-        m_asciiAdvance[size_t(c)] = metrics.horizontalAdvance(shown(QChar(c)));
+    m_raw = QRawFont::fromFont(font());
+    for (int c = 0; c < int(m_asciiAdvance.size()); ++c) {
+        const QString one(shown(QChar(c)));
+        m_asciiAdvance[size_t(c)] = metrics.horizontalAdvance(one);
+        const QList<quint32> glyph =
+            m_raw.isValid() ? m_raw.glyphIndexesForString(one) : QList<quint32>();
+        m_asciiGlyph[size_t(c)] = glyph.size() == 1 ? glyph.first() : 0;
+    }
+    m_lineHeight = std::max(1, fontMetrics().lineSpacing());
+}
+
+void LogMemo::drawRow(QPainter& painter, QPointF at, const QString& text)
+{
+    // What boards send is mostly ASCII: its glyphs are looked up once and
+    // placed as they are, instead of shaping the row again on every paint.
+    // Anything else goes the long way.
+    m_glyphs.resize(0);
+    m_positions.resize(0);
+    qreal x = 0;
+    for (const QChar c : text) {
+        const quint32 glyph = c.unicode() < m_asciiGlyph.size() ? m_asciiGlyph[c.unicode()] : 0;
+        if (!glyph) {
+            painter.drawText(at, text);
+            return;
+        }
+        m_glyphs.append(glyph);
+        m_positions.append(QPointF(x, 0));
+        x += m_asciiAdvance[c.unicode()];
+    }
+    if (m_glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(m_glyphs);
+    run.setPositions(m_positions);
+    painter.drawGlyphRun(at, run);
 }
 
 qreal LogMemo::advance(QChar c) const
@@ -412,7 +463,7 @@ qreal LogMemo::wrapWidth() const
 
 int LogMemo::lineHeight() const
 {
-    return std::max(1, fontMetrics().lineSpacing());
+    return m_lineHeight;
 }
 
 int LogMemo::visibleRows() const
@@ -424,7 +475,11 @@ int LogMemo::visibleRows() const
 
 qreal LogMemo::columnX(const Row& row, int column) const
 {
-    return kMargin + fontMetrics().horizontalAdvance(row.text.left(column));
+    // The advances the rows were cut and are drawn with.
+    qreal x = kMargin;
+    for (int i = 0; i < column && i < row.text.size(); ++i)
+        x += advance(row.text[i]);
+    return x;
 }
 
 LogMemo::Spot LogMemo::spotAt(const QPoint& pos) const

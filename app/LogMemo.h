@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStringDecoder>
 
@@ -8,6 +9,7 @@
 #include <deque>
 
 class QMenu;
+class QPainter;
 
 // The troubleshooting log: whole lines from the exchanges and raw bytes from
 // the monitor. It keeps the most recent rows only and lays out nothing but
@@ -99,6 +101,7 @@ private:
     void dropOldRows();
     void rewrap();
     void measureFont();
+    void drawRow(QPainter& painter, QPointF at, const QString& text);
     void syncScrollBar();
     qreal advance(QChar c) const;
     qreal wrapWidth() const;
@@ -121,6 +124,11 @@ private:
     bool m_syncing = false; // the scroll bar is being set from the text, not by the user
     qint64 m_changedFrom = -1;
     std::array<qreal, 128> m_asciiAdvance{};
+    std::array<quint32, 128> m_asciiGlyph{}; // 0: not in the font, drawn the long way
+    QRawFont m_raw;
+    QList<quint32> m_glyphs; // kept between paints, so as not to allocate
+    QList<QPointF> m_positions;
+    int m_lineHeight = 1;
     qreal m_wrapWidth = 0;
     Spot m_anchor, m_caret;
     bool m_selecting = false;

@@ -27,6 +27,7 @@
 #include "Pty.h"
 #include "RecordingDialogs.h"
 #include "SerialPort.h"
+#include "StreamText.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -205,18 +206,6 @@ int latency(int samples)
                 p.max, samples);
     return 0;
 }
-
-// Lines the board's debug output might hold, with every kind of line end; the
-// writer cuts the stream anywhere, so ends and UTF-8 characters get split
-// between reads too.
-const char kStreamText[] = "VOX v1.3\r\n"
-                           "\xC2\xA7"
-                           "0512003000010CW=0      0\r\n"
-                           "nivel de audio: 12  ptt: 0\r\n"
-                           "debug: tempo relaxamento 1200 ms\n"
-                           "linha terminada so com CR\r"
-                           "ptt ligado, bip 3\r\n"
-                           "acentua\xC3\xA7\xC3\xA3o: \xC3\xA9 \xC3\xA3 \xC3\xA7\r\n";
 
 // Runs in a child process: 960 bytes a second, a few bytes every 10 ms as a
 // 9600 baud line delivers them, after one byte from go.

@@ -35,6 +35,7 @@ public:
 
     bool ok() const { return m_master >= 0 && !m_path.isEmpty(); }
     QString path() const { return m_path; }
+    int master() const { return m_master; }
 
     // Gives up after two seconds: a pty holds only some 18 KB unread.
     void write(const QByteArray& bytes) const
