@@ -87,8 +87,6 @@ LogMemo::LogMemo(QWidget* parent)
     // panel behind it paint again.
     setAutoFillBackground(true);
     m_rows.emplace_back();
-    measureFont();
-    m_wrapWidth = wrapWidth();
 }
 
 void LogMemo::addLine(const QString& line)
@@ -234,6 +232,8 @@ void LogMemo::appendChar(QChar c)
         return;
     }
     c = shown(c);
+    if (m_wrapWidth <= 0)
+        m_wrapWidth = wrapWidth();
     Row* row = &m_rows.back();
     const qreal width = advance(c);
     // A character pair (outside the basic plane) stays in one row.
@@ -397,13 +397,18 @@ void LogMemo::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        measureFont();
+        m_measured = false;
         rewrap();
     }
 }
 
-void LogMemo::measureFont()
+void LogMemo::measureFont() const
 {
+    // On first use rather than when made: the window shows sooner, and the
+    // log is often not used at all.
+    if (m_measured)
+        return;
+    m_measured = true;
     const QFontMetricsF metrics(font());
     m_raw = QRawFont::fromFont(font());
     for (int c = 0; c < int(m_asciiAdvance.size()); ++c) {
@@ -418,6 +423,7 @@ void LogMemo::measureFont()
 
 void LogMemo::drawRow(QPainter& painter, QPointF at, const QString& text)
 {
+    measureFont();
     // What boards send is mostly ASCII: its glyphs are looked up once and
     // placed as they are, instead of shaping the row again on every paint.
     // Anything else goes the long way.
@@ -445,6 +451,7 @@ void LogMemo::drawRow(QPainter& painter, QPointF at, const QString& text)
 
 qreal LogMemo::advance(QChar c) const
 {
+    measureFont();
     if (c.unicode() < m_asciiAdvance.size())
         return m_asciiAdvance[c.unicode()];
     if (c.isSurrogate())
@@ -458,11 +465,12 @@ qreal LogMemo::wrapWidth() const
     // cut the rows anew.
     return std::max<qreal>(contentsRect().width() - verticalScrollBar()->sizeHint().width()
                                - 2 * kMargin,
-                           10 * m_asciiAdvance[u'M']);
+                           10 * advance(u'M'));
 }
 
 int LogMemo::lineHeight() const
 {
+    measureFont();
     return m_lineHeight;
 }
 

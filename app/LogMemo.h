@@ -100,7 +100,7 @@ private:
     void finishAppend(qint64 firstChanged);
     void dropOldRows();
     void rewrap();
-    void measureFont();
+    void measureFont() const;
     void drawRow(QPainter& painter, QPointF at, const QString& text);
     void syncScrollBar();
     qreal advance(QChar c) const;
@@ -123,12 +123,13 @@ private:
     bool m_followEnd = true;
     bool m_syncing = false; // the scroll bar is being set from the text, not by the user
     qint64 m_changedFrom = -1;
-    std::array<qreal, 128> m_asciiAdvance{};
-    std::array<quint32, 128> m_asciiGlyph{}; // 0: not in the font, drawn the long way
-    QRawFont m_raw;
+    mutable std::array<qreal, 128> m_asciiAdvance{};
+    mutable std::array<quint32, 128> m_asciiGlyph{}; // 0: not in the font, drawn the long way
+    mutable QRawFont m_raw;
     QList<quint32> m_glyphs; // kept between paints, so as not to allocate
     QList<QPointF> m_positions;
-    int m_lineHeight = 1;
+    mutable int m_lineHeight = 1;
+    mutable bool m_measured = false;
     qreal m_wrapWidth = 0;
     Spot m_anchor, m_caret;
     bool m_selecting = false;

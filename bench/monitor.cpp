@@ -12,6 +12,13 @@
 //     a steady 960 bytes/s of mixed lines (CR LF, LF, lone CR, UTF-8) from a
 //     separate writer process, so only the window's own work is counted:
 //     "stream cpu_pct <x> ... rss_start_mb <a> rss_end_mb <b> growth_mb_per_h <g> ..."
+//   bench_monitor stream-aa SECONDS
+//     the same with 0xAA bytes and no line end (a board at the wrong baud
+//     rate): "stream_aa ...", with the worst stall of the event loop and the
+//     time the toggle takes to close the port at the end
+//   bench_monitor hour
+//     two hours of the stream put into the log at once: resident memory after
+//     one hour's worth and after two ("hour rss_1h_mb <a> rss_2h_mb <b> ...")
 //   bench_monitor stream-reference SECONDS
 //     the same stream read by the bare reference window straight from the
 //     device ("stream_reference ..."); bench/run runs it beside "stream", so
@@ -207,6 +214,9 @@ int latency(int samples)
     return 0;
 }
 
+// A board at the wrong baud rate: 0xAA and never a line end.
+bool g_noLineEnds = false;
+
 // Runs in a child process: 960 bytes a second, a few bytes every 10 ms as a
 // 9600 baud line delivers them, after one byte from go.
 [[noreturn]] void streamWriter(const Pty& pty, int go)
@@ -215,7 +225,10 @@ int latency(int samples)
     char c;
     if (::read(go, &c, 1) != 1)
         std::_Exit(0);
-    const std::string_view text(kStreamText, sizeof kStreamText - 1);
+    const std::string garbage(64, '\xAA');
+    const std::string_view text = g_noLineEnds
+        ? std::string_view(garbage)
+        : std::string_view(kStreamText, sizeof kStreamText - 1);
     size_t at = 0;
     long long sent = 0;
     const auto start = Clock::now();
@@ -330,9 +343,30 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
         cpuAt.push_back(cpuSeconds() - cpu0);
     });
     sample.start(1000);
+    // The worst wait of a 10 ms timer: how long a click could go unanswered.
+    qint64 lastBeat = nowNs();
+    qint64 worstGapNs = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = nowNs();
+        worstGapNs = std::max(worstGapNs, now - lastBeat);
+        lastBeat = now;
+    });
+    beat.start(10);
     spin(seconds * 1000);
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    // The toggle released with the stream still coming: the click to the
+    // port closed.
+    double toggleMs = 0;
+    if (w) {
+        const qint64 clicked = nowNs();
+        FrmControls(*w->frm).ToggleBox1->click();
+        QCoreApplication::processEvents();
+        toggleMs = double(nowNs() - clicked) / 1e6;
+        if (w->frm->LazSerial->active())
+            die("the toggle did not close the port");
+    }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
@@ -355,13 +389,14 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     };
     const LogMemo* log = w ? ui(*w->frm).Memo1 : nullptr;
     const QTextDocument* doc = r && r->log ? r->log->document() : nullptr;
-    const char* name = shown == Shown::Program ? "stream"
+    const char* name = shown == Shown::Program ? (g_noLineEnds ? "stream_aa" : "stream")
         : shown == Shown::PlainLog             ? "stream_plain"
                                                : "stream_reference";
     std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
-                " rss_end_mb %.1f growth_mb_per_h %.1f chars %lld lines %d seconds %.0f\n",
+                " rss_end_mb %.1f growth_mb_per_h %.1f stall_max_ms %.1f toggle_ms %.1f chars %lld"
+                " lines %d seconds %.0f\n",
                 name, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
-                rss.back(), mbPerHour,
+                rss.back(), mbPerHour, double(worstGapNs) / 1e6 - 10.0, toggleMs,
                 log       ? static_cast<long long>(log->toPlainText().size())
                     : doc ? static_cast<long long>(doc->characterCount())
                           : static_cast<long long>(r->received.size()),
@@ -372,19 +407,55 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     return !w || w->dialogs->errors.isEmpty() ? 0 : 1;
 }
 
+// Two hours of the 960 bytes/s stream put into the window's log as the
+// monitor's ticks would (48 bytes each), as fast as it takes, painting every
+// twentieth tick: resident memory at the start, after one hour's worth and
+// after two. A bounded log shows the same after one hour as after two.
+int hour()
+{
+    Pty pty;
+    Window w(pty.path());
+    LogMemo* log = FrmControls(*w.frm).Memo1;
+    const std::string_view text(kStreamText, sizeof kStreamText - 1);
+    QByteArray hourOfText;
+    while (hourOfText.size() < 960 * 3600)
+        hourOfText.append(text.data(), qsizetype(text.size()));
+    hourOfText.truncate(960 * 3600);
+    const double start = rssMb();
+    double after[2] = {0, 0};
+    for (double& mb : after) {
+        for (qsizetype at = 0, tick = 0; at < hourOfText.size(); at += 48, ++tick) {
+            log->appendRaw(hourOfText.mid(at, 48));
+            if (tick % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        spin(200);
+        mb = rssMb();
+    }
+    std::printf("hour rss_start_mb %.1f rss_1h_mb %.1f rss_2h_mb %.1f rows %d\n", start, after[0],
+                after[1], log->rowCount());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::string_view(argv[1]) == "hour") {
+        QApplication app(argc, argv);
+        return hour();
+    }
     if (argc == 3 && std::string_view(argv[1]) == "latency") {
         QApplication app(argc, argv);
         return latency(std::atoi(argv[2]));
     }
     const std::string_view mode = argc == 3 ? argv[1] : "";
-    const std::optional<Shown> shown = mode == "stream" ? std::optional(Shown::Program)
-        : mode == "stream-reference"                    ? std::optional(Shown::ReaderOnly)
-        : mode == "stream-plain"                        ? std::optional(Shown::PlainLog)
-                                                        : std::nullopt;
+    g_noLineEnds = mode == "stream-aa";
+    const std::optional<Shown> shown = mode == "stream" || g_noLineEnds
+        ? std::optional(Shown::Program)
+        : mode == "stream-reference" ? std::optional(Shown::ReaderOnly)
+        : mode == "stream-plain"     ? std::optional(Shown::PlainLog)
+                                     : std::nullopt;
     if (shown) {
         Pty pty; // before the fork, so the writer holds the master too
         if (!pty.ok())
@@ -392,7 +463,7 @@ int main(int argc, char* argv[])
         return stream(argc, argv, std::atoi(argv[2]), pty, *shown);
     }
     std::fprintf(stderr,
-                 "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-reference SECONDS"
-                 " | stream-plain SECONDS\n");
+                 "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-aa SECONDS"
+                 " | stream-reference SECONDS | stream-plain SECONDS | hour\n");
     return 2;
 }
