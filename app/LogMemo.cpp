@@ -410,6 +410,8 @@ void LogMemo::measureFont() const
         return;
     m_measured = true;
     const QFontMetricsF metrics(font());
+    m_metrics = metrics;
+    m_otherGlyphs.clear();
     m_raw = QRawFont::fromFont(font());
     for (int c = 0; c < int(m_asciiAdvance.size()); ++c) {
         const QString one(shown(QChar(c)));
@@ -424,21 +426,22 @@ void LogMemo::measureFont() const
 void LogMemo::drawRow(QPainter& painter, QPointF at, const QString& text)
 {
     measureFont();
-    // What boards send is mostly ASCII: its glyphs are looked up once and
-    // placed as they are, instead of shaping the row again on every paint.
-    // Anything else goes the long way.
+    // A board sends few distinct characters: their glyphs are looked up once
+    // and placed as they are, instead of shaping the row again on every
+    // paint. What the log's font lacks, marks that combine with the
+    // character before and pairs beyond the basic plane go the long way.
     m_glyphs.resize(0);
     m_positions.resize(0);
     qreal x = 0;
     for (const QChar c : text) {
-        const quint32 glyph = c.unicode() < m_asciiGlyph.size() ? m_asciiGlyph[c.unicode()] : 0;
-        if (!glyph) {
+        const Glyph glyph = glyphOf(c);
+        if (!glyph.index) {
             painter.drawText(at, text);
             return;
         }
-        m_glyphs.append(glyph);
+        m_glyphs.append(glyph.index);
         m_positions.append(QPointF(x, 0));
-        x += m_asciiAdvance[c.unicode()];
+        x += glyph.advance;
     }
     if (m_glyphs.isEmpty())
         return;
@@ -455,8 +458,27 @@ qreal LogMemo::advance(QChar c) const
     if (c.unicode() < m_asciiAdvance.size())
         return m_asciiAdvance[c.unicode()];
     if (c.isSurrogate())
-        return c.isHighSurrogate() ? QFontMetricsF(font()).averageCharWidth() : 0;
-    return QFontMetricsF(font()).horizontalAdvance(c);
+        return c.isHighSurrogate() ? m_metrics.averageCharWidth() : 0;
+    return glyphOf(c).advance;
+}
+
+LogMemo::Glyph LogMemo::glyphOf(QChar c) const
+{
+    measureFont();
+    if (c.unicode() < m_asciiGlyph.size())
+        return {m_asciiGlyph[c.unicode()], m_asciiAdvance[c.unicode()]};
+    const auto known = m_otherGlyphs.constFind(c.unicode());
+    if (known != m_otherGlyphs.constEnd())
+        return *known;
+    Glyph glyph{0, c.isSurrogate() ? 0 : m_metrics.horizontalAdvance(c)};
+    if (!c.isSurrogate() && !c.isMark() && m_raw.isValid()) {
+        const QList<quint32> found = m_raw.glyphIndexesForString(QString(c));
+        if (found.size() == 1)
+            glyph.index = found.first();
+    }
+    // A log of random bytes meets at most the 64K characters of the plane.
+    m_otherGlyphs.insert(c.unicode(), glyph);
+    return glyph;
 }
 
 qreal LogMemo::wrapWidth() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -102,6 +104,11 @@ private:
     void rewrap();
     void measureFont() const;
     void drawRow(QPainter& painter, QPointF at, const QString& text);
+    struct Glyph {
+        quint32 index; // 0: drawn the long way
+        qreal advance;
+    };
+    Glyph glyphOf(QChar c) const;
     void syncScrollBar();
     qreal advance(QChar c) const;
     qreal wrapWidth() const;
@@ -126,6 +133,8 @@ private:
     mutable std::array<qreal, 128> m_asciiAdvance{};
     mutable std::array<quint32, 128> m_asciiGlyph{}; // 0: not in the font, drawn the long way
     mutable QRawFont m_raw;
+    mutable QFontMetricsF m_metrics{QFont()};
+    mutable QHash<char16_t, Glyph> m_otherGlyphs;
     QList<quint32> m_glyphs; // kept between paints, so as not to allocate
     QList<QPointF> m_positions;
     mutable int m_lineHeight = 1;
