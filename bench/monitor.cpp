@@ -364,7 +364,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
         FrmControls(*w->frm).ToggleBox1->click();
         QCoreApplication::processEvents();
         toggleMs = double(nowNs() - clicked) / 1e6;
-        if (w->frm->LazSerial->active())
+        if (ui(*w->frm).LazSerial->active())
             die("the toggle did not close the port");
     }
     ::kill(child, SIGKILL);
