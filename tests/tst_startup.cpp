@@ -121,8 +121,8 @@ void TstStartup::logMenuAndButtonsInPortuguese()
     QCOMPARE(InstallQtTranslations(*qApp, QLocale::c()), QStringLiteral("pt_BR"));
 
     LogMemo log;
-    log.setPlainText(QStringLiteral("linha"));
-    const std::unique_ptr<QMenu> menu(log.createStandardContextMenu());
+    log.addLine(QStringLiteral("linha"));
+    const std::unique_ptr<QMenu> menu(log.createContextMenu());
     QStringList texts;
     for (const QAction* a : menu->actions())
         texts << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
