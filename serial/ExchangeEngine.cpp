@@ -170,18 +170,25 @@ void ExchangeEngine::closeIfUnwatched()
 
 // Read ---------------------------------------------------------------------
 
-bool ExchangeEngine::startRead(const QString& port)
+bool ExchangeEngine::beginExchange(Exchange exchange, const QString& port)
 {
     if (!idle())
         return false;
-    // The opening resets the board, which then prints its report.
     if (!openPort(port, true)) {
-        emit finished(Exchange::Read, Outcome::OpenFailed);
+        emit finished(exchange, Outcome::OpenFailed);
         return false;
     }
-    m_exchange = Exchange::Read;
-    m_reportDue = -1;
+    m_exchange = exchange;
     emit stateChanged();
+    return true;
+}
+
+bool ExchangeEngine::startRead(const QString& port)
+{
+    // The opening resets the board, which then prints its report.
+    if (!beginExchange(Exchange::Read, port))
+        return false;
+    m_reportDue = -1;
     startStep(Timings::kReportWait, &ExchangeEngine::reportStep);
     return true;
 }
@@ -231,15 +238,9 @@ void ExchangeEngine::reportStep()
 
 bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
 {
-    if (!idle())
+    if (!beginExchange(Exchange::Write, port))
         return false;
-    if (!openPort(port, true)) {
-        emit finished(Exchange::Write, Outcome::OpenFailed);
-        return false;
-    }
-    m_exchange = Exchange::Write;
     m_write = std::move(request);
-    emit stateChanged();
     m_link.setDTR(true);
     m_link.setRTS(true);
     startStep(Timings::kResetPulse, &ExchangeEngine::pulseEndStep);

@@ -99,6 +99,7 @@ signals:
 
 private:
     bool openPort(const QString& port, bool guarded);
+    bool beginExchange(Exchange exchange, const QString& port);
     void reportOpenFailure(const SerialOpenError& error, bool guarded);
     void startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)());
     void pull();
