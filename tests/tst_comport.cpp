@@ -25,6 +25,7 @@ private slots:
     void readAfterPauseTakesEverything();
     void settingsRoundTrip();
     void systemPortList();
+    void extraPortByWindowsName();
 
 private:
     // Reads until `size` bytes came or `ms` passed, sleeping between reads.
@@ -140,6 +141,23 @@ void TstComPort::systemPortList()
         QVERIFY2(system.contains(name), qPrintable(name + " not in " + PortListText(system)));
     for (const QString& name : unlisted)
         QVERIFY2(!system.contains(name), qPrintable(name + " in " + PortListText(system)));
+}
+
+void TstComPort::extraPortByWindowsName()
+{
+#ifndef Q_OS_WIN
+    QSKIP("only Windows names ports without a path");
+#else
+    if (m_port.isEmpty())
+        QSKIP("QUELMARO_TEST_PORT names no port served by the simulated board");
+    // COM42 is mapped nowhere: it stays out while it does not exist.
+    qputenv("QUELMARO_EXTRA_PORTS", (m_port + ";COM42;\\\\.\\" + m_port).toLocal8Bit());
+    SystemPortEnumerator enumerator;
+    const QStringList ports = enumerator.ports();
+    QCOMPARE(ports.mid(0, 2), QStringList({m_port, "\\\\.\\" + m_port}));
+    QVERIFY2(!ports.contains(QStringLiteral("COM42")), qPrintable(PortListText(ports)));
+    qunsetenv("QUELMARO_EXTRA_PORTS");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstComPort)
