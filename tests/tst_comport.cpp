@@ -17,6 +17,30 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+bool runsUnderWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// Wine 8 signals no arrival (EV_RXCHAR) on a pseudo-terminal, so the only
+// read Qt starts there is the one readAll() starts, and its bytes come with
+// the next call. A real COM port signals arrivals.
+const char* const kWineArrivals =
+    "Wine signals no arrival on a pseudo-terminal: the bytes come one read later";
+
+} // namespace
+
 class TstComPort : public QObject {
     Q_OBJECT
 private slots:
@@ -81,8 +105,14 @@ void TstComPort::readAfterPauseTakesEverything()
     // The board resets on the opening and reports 0.7 s later; one read
     // after the pause must take all of it. On Windows each wait handles one
     // completion: the first only learns that bytes arrived.
+    const QByteArray boot = BoardLogic().bootOutput();
     QThread::msleep(1500);
-    QCOMPARE(port.read(), BoardLogic().bootOutput());
+    QByteArray got = port.read();
+    if (runsUnderWine())
+        QEXPECT_FAIL("", kWineArrivals, Continue);
+    QCOMPARE(got, boot);
+    // Whatever the system, nothing is lost.
+    QCOMPARE(got + readAtLeast(port, boot.size() - got.size(), 2000), boot);
 
     port.write("*");
     QThread::msleep(1500);
