@@ -4,6 +4,7 @@
 // (under Wine) it uses the port named by QUELMARO_TEST_PORT, which the
 // caller maps to a running board.
 #include "BoardLogic.h"
+#include "DevicePath.h"
 #include "PortList.h"
 #include "SerialPort.h"
 
@@ -48,6 +49,7 @@ private slots:
     void cleanup();
     void readAfterPauseTakesEverything();
     void settingsRoundTrip();
+    void portHeldElsewhereIsBusy();
     void systemPortList();
     void extraPortByWindowsName();
 
@@ -150,6 +152,31 @@ void TstComPort::settingsRoundTrip()
     const QByteArray report = readAtLeast(port, boot.size(), 3000);
     QVERIFY2(report.contains(settings + "\r\nCW=" + identifier + "\r\n"), report.constData());
     port.close();
+}
+
+void TstComPort::portHeldElsewhereIsBusy()
+{
+    if (m_port.isEmpty())
+        QSKIP("QUELMARO_TEST_PORT names no port served by the simulated board");
+    if (runsUnderWine())
+        QSKIP("Wine lets a second program open a COM port another holds; Windows refuses");
+    QSerialPort holder(SystemDevicePath(m_port));
+    QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+    SerialPort port;
+    port.setDevice(m_port);
+    try {
+        port.open();
+        QFAIL("opened a port held elsewhere");
+    } catch (const SerialOpenError& e) {
+        // Never the advice on device permissions: Windows has none for COM
+        // ports, and the pseudo-terminal here is the user's.
+        QVERIFY2(e.cause == SerialOpenError::Cause::Busy,
+                 qPrintable(QStringLiteral("cause %1: %2").arg(int(e.cause)).arg(e.reason)));
+    }
+    QVERIFY(!port.active());
+    holder.close();
+    port.open();
+    QVERIFY(port.active());
 }
 
 void TstComPort::systemPortList()
