@@ -27,6 +27,22 @@ const QString kDeviceDir;
 const QString kDeviceDir = QStringLiteral("/dev");
 #endif
 
+// Whether an extra port is there now. A Windows port name (COM7, \\.\COM7)
+// is no file: Windows knows it as a DOS device while its adapter is in.
+bool portExists(const QString& path)
+{
+#ifdef Q_OS_WIN
+    QString name = path;
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        name.remove(0, 4);
+    wchar_t target[MAX_PATH];
+    if (!name.contains(u'\\')
+        && QueryDosDeviceW(reinterpret_cast<const wchar_t*>(name.utf16()), target, MAX_PATH) != 0)
+        return true;
+#endif
+    return QFileInfo::exists(path);
+}
+
 } // namespace
 
 QString PortListText(const QStringList& names)
@@ -84,7 +100,7 @@ QStringList SystemPortEnumerator::ports()
     // list, as an unplugged adapter does.
     QStringList names;
     for (const QString& path : m_extra) {
-        if (QFileInfo::exists(path))
+        if (portExists(path))
             names.append(path);
     }
     return names + m_system;

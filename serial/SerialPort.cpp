@@ -23,10 +23,17 @@ int writeTimeoutMs(qsizetype bytes)
 
 bool accessDenied(const QString& path)
 {
+#ifdef Q_OS_WIN
+    // COM ports carry no per-user rights; Windows answers "access denied"
+    // when another program holds the port.
+    Q_UNUSED(path);
+    return false;
+#else
     QFileInfo info(path);
     if (!info.isAbsolute())
         info.setFile(QStringLiteral("/dev/") + path);
     return info.exists() && !(info.isReadable() && info.isWritable());
+#endif
 }
 
 // Qt reports a port held by another program (its lock, or Windows' sharing

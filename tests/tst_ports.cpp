@@ -171,7 +171,13 @@ void TstPorts::extraPortsComeFirstWhileTheyExist()
     QTemporaryFile present;
     QVERIFY(present.open());
     const QString missing = present.fileName() + QStringLiteral(".gone");
-    qputenv("QUELMARO_EXTRA_PORTS", (present.fileName() + ":" + missing + ":").toLocal8Bit());
+#ifdef Q_OS_WIN
+    const QString separator = QStringLiteral(";"); // Windows paths hold ":"
+#else
+    const QString separator = QStringLiteral(":");
+#endif
+    qputenv("QUELMARO_EXTRA_PORTS",
+            (present.fileName() + separator + missing + separator).toLocal8Bit());
     SystemPortEnumerator ports;
     qunsetenv("QUELMARO_EXTRA_PORTS");
     const QStringList listed = ports.ports();

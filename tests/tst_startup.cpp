@@ -82,7 +82,8 @@ void TstStartup::infoOptionsNeedNoDisplay()
     QVERIFY(p->waitForFinished(10000));
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
-    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    // Windows ends the lines of text output with "\r\n".
+    const QString out = QString::fromUtf8(p->readAllStandardOutput()).remove(u'\r');
     QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     QVERIFY2(p->readAllStandardError().isEmpty(), "nothing on standard error");
 }
@@ -90,6 +91,9 @@ void TstStartup::infoOptionsNeedNoDisplay()
 void TstStartup::versionToFullDiskFails()
 {
     // A version that could not be written is no success.
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no device that refuses writes like /dev/full");
+#endif
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
     p.start(QStringLiteral(QUELMARO_EXE), {QStringLiteral("--version")});
