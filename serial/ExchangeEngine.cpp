@@ -75,11 +75,6 @@ ExchangeEngine::~ExchangeEngine()
     m_pollTimer->stop();
 }
 
-bool ExchangeEngine::holdsPort() const
-{
-    return m_link.active();
-}
-
 bool ExchangeEngine::openPort(const QString& port, bool guarded)
 {
     try {

@@ -76,7 +76,6 @@ public:
     Exchange exchange() const { return m_exchange; }
     bool monitoring() const { return m_monitoring; }
     bool idle() const { return m_exchange == Exchange::None && !m_monitoring; }
-    bool holdsPort() const;
 
 signals:
     void stateChanged();
