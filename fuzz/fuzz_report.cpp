@@ -105,10 +105,9 @@ void checkReport(const QByteArray& reply)
 
 void checkAcknowledgement(const QByteArray& reply)
 {
-    const qsizetype zero = reply.indexOf('\0');
-    const QByteArray seen = zero < 0 ? reply : reply.left(zero);
-    const qsizetype at = seen.indexOf("ONFO");
-    const bool expected = at >= 0 && at + 4 < seen.size();
+    // Replies are searched whole: zero bytes are data.
+    const qsizetype at = reply.indexOf("ONFO");
+    const bool expected = at >= 0 && at + 4 < reply.size();
     if (DeviceTexts::IsAcknowledgement(reply) != expected)
         fail("IsAcknowledgement disagrees with \"ONFO followed by a byte\"", reply);
 }
