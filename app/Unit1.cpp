@@ -123,10 +123,13 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
         boxes->setLogSource([this] { return Memo1->toPlainText(); });
     nameControls();
 
-    FormCreate();
-    // The selector comes up on its first port, as the window was designed.
-    if (cmbSerial->count() > 0)
-        cmbSerial->setCurrentIndex(0);
+    // The system's list may come a few milliseconds after the window is up.
+    m_ports->whenListed([this] {
+        FormCreate();
+        // The selector comes up on its first port, as the window was designed.
+        if (cmbSerial->count() > 0)
+            cmbSerial->setCurrentIndex(0);
+    });
 }
 
 Tfrm::~Tfrm()
@@ -151,7 +154,9 @@ QRect Tfrm::scaled(const Design::Place& p) const
 void Tfrm::place(QWidget* widget, const Design::Place& p) const
 {
     const QRect r = scaled(p);
-    const QSize natural = widget->sizeHint();
+    // A size hint lays the text out: asked only where the design leaves the
+    // size to the control.
+    const QSize natural = p.width && p.height ? QSize() : widget->sizeHint();
     widget->setGeometry(r.left(), r.top(), p.width ? r.width() : natural.width(),
                         p.height ? r.height() : natural.height());
     if (!p.width && !p.height && qobject_cast<QLabel*>(widget))

@@ -4,7 +4,13 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+#include <chrono>
 #include <system_error>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -80,18 +86,41 @@ SystemPortEnumerator::SystemPortEnumerator()
         if (m_watcher.directories().isEmpty())
             m_deviceSignature = deviceSignature();
     }
+}
+
+void SystemPortEnumerator::whenListed(const std::function<void()>& then)
+{
+    if (m_first.valid() || m_listed) {
+        then(); // asked before: ports() answers, or waits for the query under way
+        return;
+    }
     try {
-        m_first = std::async(std::launch::async, &SystemPortEnumerator::queryDetails);
+        // The watcher lives on this thread: the call comes back here, and is
+        // dropped if the enumerator is gone by then.
+        QObject* home = &m_watcher;
+        m_first = std::async(std::launch::async, [home, then] {
+#ifdef Q_OS_LINUX
+            // Out of the way of the window coming up and of the X server
+            // drawing it (nice is per thread on Linux).
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+            QList<PortDetails> found = queryDetails();
+            QMetaObject::invokeMethod(home, then, Qt::QueuedConnection);
+            return found;
+        });
         m_dirty = false;
     } catch (const std::system_error&) {
-        // No thread to spare: the first call queries in place.
+        // No thread to spare: query in place.
+        then();
     }
 }
 
 QStringList SystemPortEnumerator::ports()
 {
     if (m_first.valid()) {
-        take(m_first.get()); // a change since it started shows on the next call
+        // Until the first query is in, the list is what is known without it.
+        if (m_first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            take(m_first.get()); // a change since it started shows on the next call
     } else if (systemMayHaveChanged()) {
         take(queryDetails());
         m_dirty = false;
@@ -108,6 +137,7 @@ QStringList SystemPortEnumerator::ports()
 
 void SystemPortEnumerator::take(const QList<PortDetails>& found)
 {
+    m_listed = true;
     m_details = found;
     m_system.clear();
     for (const PortDetails& port : found)

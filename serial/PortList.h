@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 
 // The port names joined by ",", a name holding a blank, a control character,
@@ -32,18 +33,24 @@ public:
     // What the system told of a port of the last ports() call. Asked only
     // when the list changed, so it may cost as much as a query.
     virtual PortDetails details(const QString& name) { return {name, {}, {}, {}, {}}; }
+    // Calls then() once ports() holds the system's ports: at once where they
+    // are always at hand, else on the calling thread's event loop when they
+    // come in (ports() meanwhile lists what is known without them).
+    virtual void whenListed(const std::function<void()>& then) { then(); }
 };
 
 // The machine's serial ports, extra ports first. The system query is slow
 // (tens of milliseconds through udev) while the selector asks ten times a
-// second, so it runs only when the device directory changed. The first query
-// starts on a worker thread when the enumerator is made, so that it runs
-// while the window builds its controls.
+// second, so it runs only when the device directory changed. whenListed()
+// runs the first query on a worker thread: the window asks once its controls
+// are built, since beside the window's first font loading the query held
+// the window back on two cores.
 class SystemPortEnumerator final : public PortEnumerator {
 public:
     SystemPortEnumerator();
     QStringList ports() override;
     PortDetails details(const QString& name) override;
+    void whenListed(const std::function<void()>& then) override;
 
     // The full query, uncached.
     static QStringList querySystem();
@@ -58,6 +65,7 @@ private:
     QStringList m_system;
     QList<PortDetails> m_details; // in the order of m_system
     bool m_dirty = true;
+    bool m_listed = false; // a system list has been taken
     QFileSystemWatcher m_watcher;
     QString m_deviceSignature; // used when the directory cannot be watched
     std::future<QList<PortDetails>> m_first;

@@ -23,6 +23,7 @@ private slots:
     void noRefreshWhilePortOpen();
     void oddNamesStayOpenable();
     void extraPortsComeFirstWhileTheyExist();
+    void windowFillsOnceTheSystemAnswers();
 };
 
 void TstPorts::listText_data()
@@ -187,6 +188,36 @@ void TstPorts::extraPortsComeFirstWhileTheyExist()
     QCOMPARE(listed.mid(1), SystemPortEnumerator::querySystem());
     present.remove();
     QVERIFY(!ports.ports().contains(present.fileName()));
+}
+
+// The window's own enumerator answers on a worker thread after the window is
+// built: the selector fills, on its first port, when the answer comes in.
+void TstPorts::windowFillsOnceTheSystemAnswers()
+{
+    QTemporaryFile present;
+    QVERIFY(present.open());
+    qputenv("QUELMARO_EXTRA_PORTS", present.fileName().toLocal8Bit());
+    WindowRig rig;
+    TfrmServices services;
+    services.serial = std::make_unique<FakeSerialLink>(rig.line);
+    services.dialogs = std::make_unique<RecordingDialogs>(rig.dialogs);
+    Tfrm f(std::move(services));
+    qunsetenv("QUELMARO_EXTRA_PORTS");
+    const QStringList expected =
+        QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
+    const auto items = [&] {
+        QStringList names;
+        for (int i = 0; i < ui(f).cmbSerial->count(); ++i)
+            names.append(ui(f).cmbSerial->itemText(i));
+        return names;
+    };
+    QTRY_COMPARE(items(), expected);
+    QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
+    QCOMPARE(LastPortList, PortListText(expected));
+    // Ticks after the answer change nothing.
+    QTest::qWait(250);
+    QCOMPARE(items(), expected);
+    QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
 }
 
 QTEST_MAIN(TstPorts)
