@@ -90,27 +90,38 @@ SystemPortEnumerator::SystemPortEnumerator()
 
 void SystemPortEnumerator::whenListed(const std::function<void()>& then)
 {
-    if (m_first.valid() || m_listed) {
-        then(); // asked before: ports() answers, or waits for the query under way
+    if (m_first.valid())
+        take(m_first.get()); // asked again while the query runs: wait for it
+    if (m_listed) {
+        then();
         return;
     }
     try {
-        // The watcher lives on this thread: the call comes back here, and is
-        // dropped if the enumerator is gone by then.
-        QObject* home = &m_watcher;
-        m_first = std::async(std::launch::async, [home, then] {
+        m_first = std::async(std::launch::async, [this, then] {
 #ifdef Q_OS_LINUX
             // Out of the way of the window coming up and of the X server
             // drawing it (nice is per thread on Linux).
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
             QList<PortDetails> found = queryDetails();
-            QMetaObject::invokeMethod(home, then, Qt::QueuedConnection);
+            // Back on the watcher's thread, which is this object's; the call
+            // is dropped if the object is gone by then. get() there waits out
+            // the moment between this call and the result being stored.
+            QMetaObject::invokeMethod(
+                &m_watcher,
+                [this, then] {
+                    if (m_first.valid())
+                        take(m_first.get());
+                    then();
+                },
+                Qt::QueuedConnection);
             return found;
         });
         m_dirty = false;
     } catch (const std::system_error&) {
         // No thread to spare: query in place.
+        take(queryDetails());
+        m_dirty = false;
         then();
     }
 }
