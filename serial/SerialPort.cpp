@@ -14,6 +14,43 @@ namespace {
 // holding the GUI thread.
 constexpr int kMaxPullsPerRead = 64;
 
+// Between reads Qt's buffer is capped at one byte: its read notifier then
+// takes the first arrival and rests until the next read, instead of waking
+// the program for every chunk the driver hands over (a hundred a second on
+// a steady stream, a fifth of the monitor's CPU). The engine reads every
+// 50 ms while it holds the port; bytes wait in the driver meanwhile.
+// Writes and reads lift the cap: Qt's waits stop at a full buffer. Not on
+// Windows, where the cap would size the overlapped reads themselves.
+class ReadRest {
+public:
+    explicit ReadRest(QSerialPort& port)
+        : m_port(port)
+    {
+#ifdef Q_OS_UNIX
+        m_port.setReadBufferSize(0);
+#endif
+    }
+    ~ReadRest()
+    {
+        rest(m_port);
+    }
+    ReadRest(const ReadRest&) = delete;
+    ReadRest& operator=(const ReadRest&) = delete;
+
+    static void rest(QSerialPort& port)
+    {
+#ifdef Q_OS_UNIX
+        if (port.isOpen())
+            port.setReadBufferSize(1);
+#else
+        Q_UNUSED(port);
+#endif
+    }
+
+private:
+    QSerialPort& m_port;
+};
+
 // 9600 baud moves about one byte per millisecond; a second more covers a
 // slow driver.
 int writeTimeoutMs(qsizetype bytes)
@@ -90,6 +127,7 @@ void SerialPort::open()
     setRTS(true);
     // Bytes the board sent before this opening are not part of this session.
     m_port.clear(QSerialPort::AllDirections);
+    ReadRest::rest(m_port);
 }
 
 void SerialPort::close()
@@ -99,6 +137,7 @@ void SerialPort::close()
     m_active = false;
     if (!m_port.isOpen())
         return;
+    ReadRest awake(m_port);
     // QSerialPort::close() drops what is still queued.
     const QDeadlineTimer deadline(writeTimeoutMs(m_port.bytesToWrite()));
     while (m_port.bytesToWrite() > 0 && !deadline.hasExpired())
@@ -116,6 +155,7 @@ QByteArray SerialPort::read()
         throw QuelmaroError(closedReadMessage());
     if (!m_port.isOpen())
         return std::exchange(m_unread, {});
+    ReadRest awake(m_port);
     return ReadEverything(m_port, kMaxPullsPerRead);
 }
 
@@ -138,6 +178,7 @@ void SerialPort::write(const QByteArray& data)
 {
     if (!m_active || !m_port.isOpen() || data.isEmpty())
         return;
+    ReadRest awake(m_port);
     m_port.write(data);
     const QDeadlineTimer deadline(writeTimeoutMs(data.size()));
     while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())

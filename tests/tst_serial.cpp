@@ -29,6 +29,7 @@ class TstSerial : public QObject {
 private slots:
     void openEmptiesQueuesAndReadTakesEverything();
     void writeLeavesBeforeClose();
+    void writeWhileTheBoardTalks();
     void secondOpenKeepsFirstPort();
     void openFailures();
     void readingAClosedPort();
@@ -122,6 +123,26 @@ void TstSerial::writeLeavesBeforeClose()
     port.close();
     QCOMPARE(pty.read(), QByteArray("*0512003000010"));
     port.write("lost"); // a closed port sends nothing and raises nothing
+}
+
+// Between reads the port leaves arrivals in the driver; a write in the
+// meantime must still go out whole, and nothing that came is lost.
+void TstSerial::writeWhileTheBoardTalks()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    SerialPort port;
+    port.setDevice(pty.path());
+    port.open();
+    pty.write("report 1\r\n");
+    QTest::qWait(30); // the event loop takes in what it will
+    pty.write("report 2\r\n");
+    QThread::msleep(30);
+    const QByteArray out(2000, 'w');
+    port.write(out);
+    QCOMPARE(pty.read(), out);
+    QCOMPARE(port.read(), QByteArray("report 1\r\nreport 2\r\n"));
+    port.close();
 }
 
 void TstSerial::secondOpenKeepsFirstPort()
