@@ -9,8 +9,10 @@ public:
     QtStepTimer(bool singleShot, std::function<void()> onTimeout)
     {
         // A coarse timer may fire up to 5 % early; the board needs its full
-        // boot time and the gaps between the texts.
-        m_timer.setTimerType(Qt::PreciseTimer);
+        // boot time and the gaps between the texts. The one repeating timer,
+        // the line poll, needs no such care: coarse, Qt wakes for it together
+        // with the window's own timers.
+        m_timer.setTimerType(singleShot ? Qt::PreciseTimer : Qt::CoarseTimer);
         m_timer.setSingleShot(singleShot);
         QObject::connect(&m_timer, &QTimer::timeout, std::move(onTimeout));
     }

@@ -28,7 +28,8 @@ public:
                                                  std::function<void()> onTimeout) = 0;
 };
 
-// The real clock: precise Qt timers on the calling thread's event loop.
+// The real clock: Qt timers on the calling thread's event loop, precise for
+// the steps, coarse for the repeating line poll.
 class QtStepClock final : public StepClock {
 public:
     QtStepClock() { m_elapsed.start(); }
