@@ -3,6 +3,7 @@
 
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
+#include "PixelFont.h"
 #include "PortList.h"
 #include "RUtils.h"
 #include "SerialPort.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,24 +69,8 @@ QLabel* newLabel(const QString& caption, QWidget* parent)
 // whatever font the system provides.
 void setPixelFont(QWidget* widget, int lineHeight)
 {
-    // Every size tried loads a font, which is what start-up waits for: the
-    // line height grows in proportion to the size, so one measurement of the
-    // family tells where to start, and mostly the size chosen is the only
-    // other one loaded.
-    static QHash<QString, qreal> heightPerPixel;
     QFont font = widget->font();
-    qreal& ratio = heightPerPixel[font.family()];
-    if (ratio <= 0) {
-        QFont large = font;
-        large.setPixelSize(100);
-        ratio = std::max(0.5, QFontMetricsF(large).height() / 100.0);
-    }
-    int pixels = std::clamp(int(lineHeight / ratio) + 1, 2, lineHeight);
-    for (; pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        if (QFontMetrics(font).height() <= lineHeight)
-            break;
-    }
+    font.setPixelSize(FittingPixelSize(font, lineHeight));
     widget->setFont(font);
 }
 

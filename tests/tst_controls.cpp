@@ -2,6 +2,7 @@
 // error box's full stop, the maker's link, the popup menu, typing the call
 // sign and the port selector's tooltips.
 #include "FrmControls.h"
+#include "PixelFont.h"
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
@@ -39,6 +40,8 @@ private slots:
     void popupMenuFromDisabledButtons();
     void callSignEditsAtHumanSpeed();
     void portToolTipsAndListWidth();
+    void fontSizeIsTheLargestThatFits_data();
+    void fontSizeIsTheLargestThatFits();
 };
 
 void TstControls::captionsGrowWithTheirText()
@@ -219,4 +222,38 @@ void TstControls::portToolTipsAndListWidth()
 }
 
 QTEST_MAIN(TstControls)
+void TstControls::fontSizeIsTheLargestThatFits_data()
+{
+    // Families of other proportions than the usual sans serif, each new to
+    // the predictor, which takes its first measurement at the first height.
+    QTest::addColumn<QString>("family");
+    QTest::newRow("window's font") << QApplication::font().family();
+    QTest::newRow("monospace") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("math") << QStringLiteral("DejaVu Math TeX Gyre");
+    QTest::newRow("serif") << QStringLiteral("DejaVu Serif");
+}
+
+void TstControls::fontSizeIsTheLargestThatFits()
+{
+    QFETCH(QString, family);
+    const QFont font(family);
+    // Heights in both directions, so that the first measurement is taken
+    // far from most of the sizes asked about.
+    QList<int> heights;
+    for (int h = 40; h >= 2; h -= 3)
+        heights.append(h);
+    for (int h = 3; h <= 80; ++h)
+        heights.append(h);
+    for (int lineHeight : heights) {
+        int largest = 1;
+        for (int pixels = 1; pixels <= lineHeight; ++pixels) {
+            QFont f = font;
+            f.setPixelSize(pixels);
+            if (QFontMetrics(f).height() <= lineHeight)
+                largest = pixels;
+        }
+        QCOMPARE(FittingPixelSize(font, lineHeight), largest);
+    }
+}
+
 #include "tst_controls.moc"
