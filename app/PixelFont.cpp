@@ -70,11 +70,11 @@ int FittingPixelSize(const QFont& font, int lineHeight)
         QFont measured = font;
         measured.setPixelSize(first);
         const QFontMetricsF metrics(measured);
-        found = known.insert(font.family(),
-                             {metrics.ascent() / first, metrics.descent() / first});
+        found = known.insert(font.family(), {metrics.ascent() / first, metrics.descent() / first});
     }
     int pixels = predictedSize(*found, lineHeight);
-    if (pixels < lineHeight && nearStep(*found, pixels + 1) && heightAt(font, pixels + 1) <= lineHeight)
+    if (pixels < lineHeight && nearStep(*found, pixels + 1)
+        && heightAt(font, pixels + 1) <= lineHeight)
         ++pixels;
     while (pixels > 1 && heightAt(font, pixels) > lineHeight)
         --pixels;
