@@ -98,13 +98,12 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     setPixelFont(this, scaled(Design::kFontHeight));
 
     createControls();
-    createPanel();
     createTimers();
     connectHandlers();
     connectEngine();
     fitToControls();
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(m_dialogs.get()))
-        boxes->setLogSource([this] { return Memo1->toPlainText(); });
+        boxes->setLogSource([this] { return Memo1 ? Memo1->toPlainText() : QString(); });
     nameControls();
 
     // The system's list may come a few milliseconds after the window is up.
@@ -285,6 +284,14 @@ void Tfrm::createControls()
         button->installEventFilter(this);
 }
 
+void Tfrm::ensurePanel()
+{
+    if (GroupBox1)
+        return;
+    createPanel();
+    nameControls();
+}
+
 void Tfrm::createPanel()
 {
     GroupBox1 = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
@@ -307,6 +314,7 @@ void Tfrm::createPanel()
     ToggleBox1 = new QPushButton(QStringLiteral("Monitor Serial"), GroupBox1);
     ToggleBox1->setCheckable(true);
     place(ToggleBox1, inPanel(Design::ToggleBox1));
+    connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
 
     Memo1 = new LogMemo(GroupBox1);
     QPalette memoPalette = Memo1->palette();
@@ -385,8 +393,10 @@ void Tfrm::nameControls()
         {Timer3, "Timer3"},
         {atualizaportas, "atualizaportas"},
     };
-    for (const auto& [object, name] : named)
-        object->setObjectName(QString::fromLatin1(name));
+    for (const auto& [object, name] : named) {
+        if (object) // the panel's controls once it is built
+            object->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void Tfrm::connectHandlers()
@@ -400,7 +410,6 @@ void Tfrm::connectHandlers()
     connect(cmbSerial, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
     connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
-    connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
     connect(Timer3, &QTimer::timeout, this, &Tfrm::Timer3Timer);
     connect(atualizaportas, &QTimer::timeout, this, &Tfrm::atualizaportasTimer);
 }
@@ -479,6 +488,7 @@ void Tfrm::Timer3Timer()
 
 void Tfrm::MenuItem1Click()
 {
+    ensurePanel();
     GroupBox1->show();
     fitLabels();
     fitToControls();
@@ -499,6 +509,7 @@ void Tfrm::ShowException(const QString& message)
     // A second error while the box is up stays in the log instead of
     // stacking boxes or ending the program.
     if (m_errorBoxOpen) {
+        ensurePanel();
         Memo1->addLine(message);
         return;
     }

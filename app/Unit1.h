@@ -73,6 +73,11 @@ public:
     // The error box of an unexpected error.
     void ShowException(const QString& message);
 
+    // The troubleshooting panel is built, hidden, on its first use (opened,
+    // written to, or set from the board), not with the window: until then
+    // it holds nothing a user could see, and the window comes up sooner.
+    void ensurePanel();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

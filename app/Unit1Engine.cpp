@@ -14,17 +14,22 @@ void Tfrm::connectEngine()
 {
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::stateChanged, this, &Tfrm::updateExchangeControls);
-    connect(e, &ExchangeEngine::logLine, this,
-            [this](const QString& line) { Memo1->addLine(line); });
-    connect(e, &ExchangeEngine::logData, this,
-            [this](const QByteArray& bytes) { Memo1->addLine(bytes); });
+    connect(e, &ExchangeEngine::logLine, this, [this](const QString& line) {
+        ensurePanel();
+        Memo1->addLine(line);
+    });
+    connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
+        ensurePanel();
+        Memo1->addLine(bytes);
+    });
     connect(e, &ExchangeEngine::monitorData, this, [this](const QByteArray& bytes) {
+        ensurePanel();
         Memo1->appendRaw(bytes);
         Memo1->moveCaretToEnd();
     });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& reply) {
         // SHWMSG: the raw reply, before the exchange judges it.
-        if (CheckBox2->isChecked())
+        if (CheckBox2 && CheckBox2->isChecked())
             m_dialogs->message(reportText(reply));
     });
     connect(e, &ExchangeEngine::reportRead, this,
@@ -34,7 +39,10 @@ void Tfrm::connectEngine()
     });
     connect(e, &ExchangeEngine::failure, this, &Tfrm::ShowException);
     // The port closed under the monitor: the toggle comes up, as if released.
-    connect(e, &ExchangeEngine::monitorEnded, this, [this] { ToggleBox1->setChecked(false); });
+    connect(e, &ExchangeEngine::monitorEnded, this, [this] {
+        if (ToggleBox1)
+            ToggleBox1->setChecked(false);
+    });
     connect(e, &ExchangeEngine::finished, this,
             [this](ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome) {
                 exchangeFinished(static_cast<int>(exchange), static_cast<int>(outcome));

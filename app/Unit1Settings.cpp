@@ -39,7 +39,7 @@ VoxSettings Tfrm::currentSettings() const
     s.rogerBeep = CheckBox1->isChecked();
     s.beepIndex = ComboBox1->currentIndex();
     s.fullWave = RadioButton1->isChecked();
-    s.debug = debug->isChecked();
+    s.debug = debug && debug->isChecked();
     return s;
 }
 
@@ -68,6 +68,7 @@ void Tfrm::applyReport(const DeviceReport& r)
     CheckBox1->setChecked(r.settings.rogerBeep);
     selectIfListed(ComboBox1, r.settings.beepIndex);
     (r.settings.fullWave ? RadioButton1 : RadioButton2)->setChecked(true);
+    ensurePanel();
     debug->setChecked(r.settings.debug);
     if (r.identifier) {
         chkbeacon->setChecked(r.identifier->on);

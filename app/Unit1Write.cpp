@@ -14,6 +14,7 @@ void Tfrm::Button1Click()
     guarded([&] {
         edtcallsign->setText(RUtils::UpperCaseAscii(edtcallsign->text()));
         ConfigText = BuildSettingsText();
+        ensurePanel();
         dadosconf->setText(QString::fromLatin1(ConfigText));
         dadosconfLabel->setText(QStringLiteral("Dados de Config: (%1)").arg(ConfigText.size()));
         // The identifier is taken from the window when it is due, as the

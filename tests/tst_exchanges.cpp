@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -66,6 +67,7 @@ private slots:
     void readFromSilentBoard();
     void readWithBadField();
     void writeConversation();
+    void writeBeforeThePanelWasOpened();
     void writeRefused();
     void monitorShowsDataAsItArrives();
     void monitorAndRead();
@@ -109,6 +111,34 @@ void TstExchanges::readFillsWindow()
     QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
     QCOMPARE(ui(f).cmbIntervalo->currentIndex(), 3);
     QVERIFY(ui(f).Button1->isEnabled() && ui(f).cmbSerial->isEnabled());
+}
+
+void TstExchanges::writeBeforeThePanelWasOpened()
+{
+    // The panel is built on first use: a write with it never opened fills
+    // it, hidden, with the exchange's log and the settings text sent.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    Bench b(board.path());
+    Tfrm& f = *b.f;
+    QVERIFY(!f.findChild<LogMemo*>());
+    auto* read = f.findChild<QPushButton*>(QStringLiteral("Button2"));
+    auto* write = f.findChild<QPushButton*>(QStringLiteral("Button1"));
+    write->setEnabled(true); // as after an earlier good read
+    write->click();
+    QTRY_VERIFY_WITH_TIMEOUT(read->isEnabled(), 12000);
+    QCOMPARE(b.messages(), QStringList{kSuccess});
+    auto* panel = f.findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    QVERIFY(panel && panel->isHidden());
+    const QStringList lines = b.logLines();
+    QVERIFY2(inOrder(lines,
+                     {"POrta com aberta", "Exec Timer1", "send *", "Resposta:", "GravConf Timer...",
+                      "0512003000010", "Resposta:", "CONFOK"}),
+             qPrintable(lines.join(u'|')));
+    QCOMPARE(ui(f).dadosconf->text(), QStringLiteral("0512003000010"));
+    QCOMPARE(ui(f).dadosconfLabel->text(), QStringLiteral("Dados de Config: (13)"));
+    ui(f).MenuItem1->trigger();
+    QVERIFY(!panel->isHidden());
 }
 
 void TstExchanges::readFromSilentBoard()

@@ -219,7 +219,9 @@ void TstWindow::panelRevealWidensWindow()
     f.show();
     const int narrow = f.width();
     const int height = f.height();
-    ui(f).MenuItem1->trigger();
+    // Built on first use, and then as designed.
+    QVERIFY(!f.findChild<QGroupBox*>());
+    f.findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     QVERIFY(ui(f).GroupBox1->isVisible());
     QVERIFY2(f.width() > narrow * 16 / 10, qPrintable(QString::number(f.width())));
     QVERIFY(f.height() >= height);
@@ -227,7 +229,6 @@ void TstWindow::panelRevealWidensWindow()
     const QSize wide = f.size();
     ui(f).MenuItem1->trigger();
     QCOMPARE(f.size(), wide);
-    // Lines logged while the panel was hidden are there when it shows.
     QVERIFY(f.minimumSize() == f.maximumSize());
 }
 

@@ -2,6 +2,7 @@
 
 #include "LogMemo.h"
 #include "SerialLink.h"
+#include "Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,9 +27,18 @@ T* findControl(const QObject& window, const char* name)
     return found;
 }
 
+// The troubleshooting panel is built on first use; tests and tools reach
+// its controls as a user would find them, so it is built here.
+inline const QObject& withPanel(const QObject& window)
+{
+    if (auto* frm = qobject_cast<Tfrm*>(const_cast<QObject*>(&window)))
+        frm->ensurePanel();
+    return window;
+}
+
 struct FrmControls {
     explicit FrmControls(const QObject& w)
-        : Label2(findControl<QLabel>(w, "Label2"))
+        : Label2(findControl<QLabel>(withPanel(w), "Label2"))
         , Label1(findControl<QLabel>(w, "Label1"))
         , Label9(findControl<QLabel>(w, "Label9"))
         , cmbSerial(findControl<QComboBox>(w, "cmbSerial"))
