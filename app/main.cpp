@@ -1,3 +1,4 @@
+#include "FontconfigWarmup.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
 
@@ -63,7 +64,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
     // Ties the window to its menu entry and icon (Wayland asks for this).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELMARO_APP_ID));
+    FontconfigWarmup fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     InstallQtTranslations(app);
     Tfrm frm;
     frm.show();
