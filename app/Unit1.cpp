@@ -292,6 +292,12 @@ void Tfrm::ensurePanel()
     nameControls();
 }
 
+LogMemo* Tfrm::panelLog()
+{
+    ensurePanel();
+    return Memo1;
+}
+
 void Tfrm::createPanel()
 {
     GroupBox1 = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
@@ -509,8 +515,7 @@ void Tfrm::ShowException(const QString& message)
     // A second error while the box is up stays in the log instead of
     // stacking boxes or ending the program.
     if (m_errorBoxOpen) {
-        ensurePanel();
-        Memo1->addLine(message);
+        panelLog()->addLine(message);
         return;
     }
     QString text = message;

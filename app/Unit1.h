@@ -91,6 +91,8 @@ private:
     void connectEngine();
     void nameControls();
     void fitToControls();
+    // The log, building the panel that holds it if need be.
+    LogMemo* panelLog();
     void fitLabels();
     void fitPortList();
     void showSelectedPortTip();

@@ -14,18 +14,14 @@ void Tfrm::connectEngine()
 {
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::stateChanged, this, &Tfrm::updateExchangeControls);
-    connect(e, &ExchangeEngine::logLine, this, [this](const QString& line) {
-        ensurePanel();
-        Memo1->addLine(line);
-    });
-    connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
-        ensurePanel();
-        Memo1->addLine(bytes);
-    });
+    connect(e, &ExchangeEngine::logLine, this,
+            [this](const QString& line) { panelLog()->addLine(line); });
+    connect(e, &ExchangeEngine::logData, this,
+            [this](const QByteArray& bytes) { panelLog()->addLine(bytes); });
     connect(e, &ExchangeEngine::monitorData, this, [this](const QByteArray& bytes) {
-        ensurePanel();
-        Memo1->appendRaw(bytes);
-        Memo1->moveCaretToEnd();
+        LogMemo* log = panelLog();
+        log->appendRaw(bytes);
+        log->moveCaretToEnd();
     });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& reply) {
         // SHWMSG: the raw reply, before the exchange judges it.

@@ -43,8 +43,7 @@ void Tfrm::MenuItem2Click()
                                path + QStringLiteral(": ") + file.errorString());
             return;
         }
-        ensurePanel();
-        Memo1->addLine(QStringLiteral("Configurações salvas em ") + path);
+        panelLog()->addLine(QStringLiteral("Configurações salvas em ") + path);
     });
 }
 
@@ -77,8 +76,7 @@ void Tfrm::MenuItem3Click()
         }
         applyReport(DeviceReport{data.settings, data.identifier});
         m_openedFile = data;
-        ensurePanel();
-        Memo1->addLine(QStringLiteral("Configurações abertas de ") + path);
+        panelLog()->addLine(QStringLiteral("Configurações abertas de ") + path);
         // A whole, checked set of settings may be written to the board.
         m_writeArmed = true;
         updateExchangeControls();
