@@ -76,7 +76,7 @@ void TstCli::settingOptions_data()
     QTest::newRow("interval 15") << g("intervalo", "15") << "10, 20, 30, 60 ou 80" << QByteArray()
                                  << QByteArray();
     QTest::newRow("call sign too long")
-        << g("indicativo", "PY2XXXX") << "até 6" << QByteArray() << QByteArray();
+        << g("indicativo", "PY2XXXX") << "o máximo é 6" << QByteArray() << QByteArray();
     QTest::newRow("call sign not ASCII")
         << g("indicativo", "PYÇ") << "ASCII" << QByteArray() << QByteArray();
     QTest::newRow("yes/no") << g("debug", "talvez") << "\"sim\" ou \"nao\"" << QByteArray()
@@ -147,7 +147,8 @@ void TstCli::readStatuses_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     const QStringList report{"--settings", "2515000501911", "--identifier", "1 PY2XX3"};
-    QTest::newRow("table") << report << QStringList{} << 0 << "Indicativo:             PY2XX"
+    QTest::newRow("table") << report << QStringList{} << 0
+                           << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
                            << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
@@ -203,8 +204,8 @@ void TstCli::writeRoundTrip()
     Tfrm& f = rig.make(std::make_unique<SerialPort>());
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 5000);
-    QCOMPARE(f.BuildSettingsText(), QByteArray("0708002501300"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("0 PY2ZZ1"));
+    QCOMPARE(f.settingsText(), QByteArray("0708002501300"));
+    QCOMPARE(f.identifierText(), QByteArray("0 PY2ZZ1"));
 }
 
 void TstCli::settingsFileRoundTrip()
