@@ -6,6 +6,7 @@
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void readStatuses();
     void writeRoundTrip();
     void settingsFileRoundTrip();
+    void jsonOfOneBoardWritesAnother();
     void writeStatuses_data();
     void writeStatuses();
     void badArguments_data();
@@ -238,6 +240,49 @@ void TstCli::settingsFileRoundTrip()
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[1].text, QStringLiteral("1907502001801"));
     QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC4"));
+}
+
+void TstCli::jsonOfOneBoardWritesAnother()
+{
+    // read --json prints a settings file: the second board gets the first
+    // one's texts byte for byte, through standard input too.
+    BoardProcess source({"--settings", "1907502001801", "--identifier", "1PU2ABC4"});
+    BoardProcess target;
+    QVERIFY(source.ok() && target.ok());
+    const Run read = cli({"read", "--port", source.path(), "--json"});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    QProcess write;
+    write.start(QStringLiteral(QUELMARO_CLI_EXE),
+                {"write", "--port", target.path(), "--file", "-"});
+    write.write(read.out.toUtf8());
+    write.closeWriteChannel();
+    QVERIFY(write.waitForFinished(30000));
+    QVERIFY2(write.exitCode() == 0, write.readAllStandardError().constData());
+    auto sent = target.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].text, QStringLiteral("1907502001801"));
+    QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC4"));
+
+    // One field changed by hand in an editor: the board gets that change,
+    // and the window opens the file too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("editado.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(read.out.toUtf8().replace("\"sensibilidade\": 19", "\"sensibilidade\": 12"));
+    file.close();
+    const Run edited = cli({"write", "--port", target.path(), "--file", path});
+    QVERIFY2(edited.status == 0, qPrintable(edited.err));
+    sent = target.hostSent();
+    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent[4].text, QStringLiteral("1207502001801"));
+
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
+    QCOMPARE(f.settingsText(), QByteArray("1207502001801"));
 }
 
 void TstCli::writeStatuses_data()

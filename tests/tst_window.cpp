@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +65,8 @@ private slots:
     void unusableReportChangesNothing_data();
     void unusableReportChangesNothing();
     void errorBox();
+    void settingsKnowWhereTheyCameFrom();
+    void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
 };
 
@@ -381,6 +385,88 @@ void TstWindow::boxesShowPlainText()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(defaultButton, QStringLiteral("Ignorar"));
     QCOMPARE(choice, Dialogs::ErrorChoice::Ignore); // Return never ends the program
+}
+
+void TstWindow::settingsKnowWhereTheyCameFrom()
+{
+    using Source = SettingsOrigin::Source;
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    QCOMPARE(f.settings().origin.source, Source::Defaults);
+    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().origin.identifierChosen());
+
+    f.applyReport(kFullReport);
+    SettingsOrigin o = f.settings().origin;
+    QCOMPARE(o.source, Source::Board);
+    QCOMPARE(o.port, QStringLiteral("FAKE0"));
+    QVERIFY(o.at.isValid() && o.identifierKnown && !o.settingsEdited);
+    QCOMPARE(f.settings().value.settings.sensitivity, 25);
+
+    // An edit through a control changes the value and marks it.
+    ui(f).sensibilidade->setValue(7);
+    QCOMPARE(f.settings().value.settings.sensitivity, 7);
+    QVERIFY(f.settings().origin.settingsEdited && !f.settings().origin.identifierEdited);
+    ui(f).edtcallsign->setText(QStringLiteral("pu2abc"));
+    QCOMPARE(f.settings().value.identifier.callsign, QByteArray("PU2ABC"));
+    QVERIFY(f.settings().origin.identifierEdited);
+
+    // A report without its CW line leaves the identifier unknown.
+    f.applyReport(kMark + "1010001001300\r\n");
+    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().origin.identifierChosen());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("placa.json"));
+    SettingsFileData data;
+    data.identifier = CwIdentifier{true, "PY2XX", 3};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(SaveSettingsFile(data));
+    file.close();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    o = f.settings().origin;
+    QCOMPARE(o.source, Source::File);
+    QCOMPARE(o.path, path);
+    QVERIFY(o.settingsChosen() && o.identifierChosen() && !o.settingsEdited);
+}
+
+void TstWindow::writeOfUnchosenValuesAsksFirst()
+{
+    // Armed as described (the monitor pressed twice), a fresh window would
+    // write its defaults over the board: it asks, and "Cancelar" sends nothing.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(f).ToggleBox1->click();
+    ui(f).ToggleBox1->click();
+    QVERIFY(ui(f).Button1->isEnabled());
+    const qsizetype eventsBefore = rig.line->events.size();
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    const QString& question = rig.dialogs->questions.first();
+    QVERIFY2(question.contains(QStringLiteral("0512003000010"))
+                 && question.contains(QStringLiteral("valores iniciais da janela")),
+             qPrintable(question));
+    QVERIFY(!rig.line->active);
+    QCOMPARE(rig.line->events.size(), eventsBefore);
+
+    // After a read whose report had no CW line, the identifier is the question.
+    f.applyReport(kMark + "1010001001300\r\n");
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QVERIFY2(
+        rig.dialogs->questions.last().contains(QStringLiteral("identificador CW \"0      0\"")),
+        qPrintable(rig.dialogs->questions.last()));
+    QVERIFY(!rig.line->active);
+
+    // Values from the board and the person write without a question.
+    f.applyReport(kFullReport);
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QVERIFY(rig.line->active);
 }
 
 QTEST_MAIN(TstWindow)
