@@ -48,8 +48,10 @@ QByteArray readBounded(QFile& file, const QString& where, const QString& what)
 QByteArray readStandardInput()
 {
     const QString where = QStringLiteral("entrada padrão");
+    // The descriptor, not stdio's FILE: no buffer reading ahead of the limit,
+    // and no end-of-file flag left over from an earlier read.
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
+    if (!in.open(fileno(stdin), QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(where, in.errorString());
     return readBounded(in, where, QStringLiteral("a entrada"));
 }

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,6 +26,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -56,6 +59,8 @@ QString thrown(const std::function<void()>& call)
         call();
     } catch (const QuelmaroError& e) {
         return e.message();
+    } catch (const std::exception& e) { // std::bad_alloc from a read without end
+        return QString::fromLocal8Bit(e.what());
     }
     return {};
 }
@@ -78,13 +83,20 @@ bool neededRelease(const std::function<void()>& call, const std::function<void()
             release();
         }
     });
-    call();
+    std::exception_ptr failure;
+    try {
+        call();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     {
         const std::lock_guard lock(mutex);
         done = true;
     }
     returned.notify_one();
     watchdog.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return released;
 }
 
@@ -100,6 +112,38 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(não abriu)");
 }
+
+#ifdef Q_OS_LINUX
+// While it lives, the process may map only this much more memory: a read of
+// /dev/zero without end then fails within a second, instead of taking
+// gigabytes of the machine's memory for many seconds first.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t extra)
+    {
+        ::getrlimit(RLIMIT_AS, &m_saved);
+        QFile statm(QStringLiteral("/proc/self/statm")); // first field: pages mapped
+        if (!statm.open(QIODevice::ReadOnly))
+            return;
+        const rlim_t mapped =
+            statm.readLine().split(' ').value(0).toULongLong() * rlim_t(::sysconf(_SC_PAGESIZE));
+        rlimit capped = m_saved;
+        capped.rlim_cur = std::min(mapped + extra, m_saved.rlim_max);
+        m_capped = ::setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap()
+    {
+        if (m_capped)
+            ::setrlimit(RLIMIT_AS, &m_saved);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit m_saved{};
+    bool m_capped = false;
+};
+#endif
 
 #ifdef Q_OS_UNIX
 // A writer that opens and leaves at once: a reader blocked on the FIFO
@@ -269,6 +313,9 @@ void TstFileStore::readRefusesWhatIsNotASettingsFile()
 {
     QFETCH(QString, path);
     QFETCH(QString, message);
+#ifdef Q_OS_LINUX
+    const AddressSpaceCap cap(256 << 20);
+#endif
     QString got;
     const bool blocked = neededRelease([&] { got = thrown([&] { ReadSettingsFileBytes(path); }); },
                                        [&] {
@@ -286,13 +333,13 @@ void TstFileStore::standardInputReadUpToTheLimit_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a settings file") << SaveSettingsFile(example()) << QString();
     // The writer stays open: only a read that stops at limit + 1 returns.
     QTest::newRow("more than the limit, no end")
         << QByteArray(kMaxFileSize + 2, ' ')
         << QStringLiteral("entrada padrão: a entrada tem mais de %1 bytes; um arquivo de "
                           "configurações tem menos de 64 KiB. Verifique se é o arquivo certo.")
                .arg(kMaxFileSize);
+    QTest::newRow("a settings file") << SaveSettingsFile(example()) << QString();
 }
 
 void TstFileStore::standardInputReadUpToTheLimit()
