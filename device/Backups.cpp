@@ -29,7 +29,7 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
                                   .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")),
                                        port.isEmpty() ? QStringLiteral("porta") : port));
     for (int n = 1; n < 1000; ++n) {
-        const QString path =
+        QString path =
             n == 1 ? stem + QStringLiteral(".json") : stem + QStringLiteral("-%1.json").arg(n);
         // NewOnly claims the name, so an existing backup is never touched; the
         // bytes then go in whole through SaveFileWhole, and a claim that could
