@@ -5,7 +5,7 @@
 #include "Backups.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
-#include "SettingsFileIo.h"
+#include "FileStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +37,7 @@ void Tfrm::saveSettingsTriggered()
         try {
             SaveSettingsFileTo(path, data);
         } catch (const QuelmaroError& e) {
-            m_dialogs->message(failed, path + QStringLiteral(": ") + e.message());
+            m_dialogs->message(failed, e.message());
             return;
         }
         panelLog()->addLine(QStringLiteral("Configurações salvas em ") + path);
@@ -50,13 +50,20 @@ void Tfrm::openSettingsTriggered()
         const QString path = m_dialogs->askFile(false, DefaultBackupFolder());
         if (path.isEmpty())
             return;
+        const QString failed = QStringLiteral("Não foi possível abrir o arquivo de configurações.");
         SettingsFileData data;
+        QByteArray bytes;
         try {
-            data = LoadSettingsFileFrom(path);
+            bytes = ReadSettingsFileBytes(path);
+        } catch (const QuelmaroError& e) {
+            m_dialogs->message(failed, e.message());
+            return;
+        }
+        try {
+            data = LoadSettingsFile(bytes);
         } catch (const QuelmaroError& e) {
             // Checked whole before anything is applied: the window is unchanged.
-            m_dialogs->message(QStringLiteral("Não foi possível abrir o arquivo de configurações."),
-                               path + QStringLiteral("\n\n") + e.message());
+            m_dialogs->message(failed, path + QStringLiteral("\n\n") + e.message());
             return;
         }
         SettingsOrigin origin;

@@ -6,7 +6,7 @@
 #include "ExitCodes.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
-#include "SettingsFileIo.h"
+#include "FileStore.h"
 #include "WriteOptions.h"
 
 #include <QDateTime>
@@ -49,7 +49,7 @@ int RunRead(const CommandLine& args)
         try {
             SaveSettingsFileTo(path, data);
         } catch (const QuelmaroError& e) {
-            err << QStringLiteral("Não foi possível salvar %1: %2").arg(path, e.message()) << '\n';
+            err << QStringLiteral("Não foi possível salvar ") + e.message() << '\n';
             return ExitCode::kUnexpected;
         }
         err << QStringLiteral("Configurações salvas em %1").arg(path) << '\n';

@@ -6,7 +6,7 @@
 #include "ExitCodes.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
-#include "SettingsFileIo.h"
+#include "FileStore.h"
 #include "WriteOptions.h"
 
 #include <QTextStream>
@@ -48,7 +48,7 @@ int RunWrite(const CommandLine& args)
         try {
             data = LoadSettingsFileFrom(path);
         } catch (const QuelmaroError& e) {
-            return BadArguments(QStringLiteral("--file: %1: %2").arg(path, e.message()));
+            return BadArguments(QStringLiteral("--file: ") + e.message());
         }
         if (!data.staleTexts.isEmpty())
             QTextStream(stderr) << QStringLiteral("%1: os textos do arquivo não batem com os "

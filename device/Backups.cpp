@@ -1,6 +1,7 @@
 #include "Backups.h"
 
 #include "Errors.h"
+#include "FileStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +29,25 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
                                   .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")),
                                        port.isEmpty() ? QStringLiteral("porta") : port));
     for (int n = 1; n < 1000; ++n) {
-        QFile file(n == 1 ? stem + QStringLiteral(".json")
-                          : stem + QStringLiteral("-%1.json").arg(n));
-        // NewOnly: an existing backup is never touched.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
+        QString path =
+            n == 1 ? stem + QStringLiteral(".json") : stem + QStringLiteral("-%1.json").arg(n);
+        // NewOnly claims the name, so an existing backup is never touched; the
+        // bytes then go in whole through SaveFileWhole, and a claim that could
+        // not be filled is given back rather than left as an empty backup.
+        QFile claim(path);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (claim.exists())
                 continue;
-            throw QuelmaroError(file.errorString());
+            throw QuelmaroError(path + QStringLiteral(": ") + claim.errorString());
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = file.errorString();
-            file.remove();
-            throw QuelmaroError(why);
+        claim.close();
+        try {
+            SaveFileWhole(path, bytes);
+        } catch (const QuelmaroError&) {
+            claim.remove();
+            throw;
         }
-        return file.fileName();
+        return path;
     }
     throw QuelmaroError(QStringLiteral("cópias demais no mesmo segundo em %1").arg(folder));
 }

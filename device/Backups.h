@@ -12,5 +12,6 @@
 QString DefaultBackupFolder();
 
 // Writes the file (named by date, time and port; never over another one)
-// and returns its path. Throws QuelmaroError when it cannot.
+// and returns its path. Throws QuelmaroError (Brazilian Portuguese, naming
+// the path) when it cannot; a backup that failed leaves no file behind.
 QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when);

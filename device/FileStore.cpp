@@ -1,0 +1,136 @@
+#include "FileStore.h"
+
+#include "Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+using SettingsFile::kMaxFileSize;
+
+[[noreturn]] void fail(const QString& where, const QString& why)
+{
+    throw QuelmaroError(where + QStringLiteral(": ") + why);
+}
+
+// In the words of the parser's own refusal, which a file of this size would meet.
+QString tooLarge(const QString& what, const QString& size)
+{
+    return QStringLiteral("%1 tem %2 bytes; um arquivo de configurações tem menos de %3 "
+                          "KiB. Verifique se é o arquivo certo.")
+        .arg(what, size)
+        .arg(kMaxFileSize / 1024);
+}
+
+// At most one byte past the limit, so that a file that grew since it was
+// looked at, or standard input fed from /dev/zero, still ends.
+QByteArray readBounded(QFile& file, const QString& where, const QString& what)
+{
+    QByteArray bytes;
+    while (bytes.size() <= kMaxFileSize) {
+        const QByteArray chunk = file.read(kMaxFileSize + 1 - bytes.size());
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                fail(where, file.errorString());
+            break;
+        }
+        bytes += chunk;
+    }
+    if (bytes.size() > kMaxFileSize)
+        fail(where, tooLarge(what, QStringLiteral("mais de %1").arg(kMaxFileSize)));
+    return bytes;
+}
+
+QByteArray readStandardInput()
+{
+    const QString where = QStringLiteral("entrada padrão");
+    // The descriptor, not stdio's FILE: no buffer reading ahead of the limit,
+    // and no end-of-file flag left over from an earlier read.
+    QFile in;
+    if (!in.open(fileno(stdin), QIODevice::ReadOnly | QIODevice::Unbuffered))
+        fail(where, in.errorString());
+    return readBounded(in, where, QStringLiteral("a entrada"));
+}
+
+// What the path names, when it is something other than a regular file; empty
+// when it is one or does not exist. QFileInfo follows links, and stat()s
+// without opening, so a FIFO is never waited on here.
+QString notRegular(const QFileInfo& info)
+{
+    if (!info.exists() || info.isFile())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("é uma pasta, não um arquivo");
+    return QStringLiteral("não é um arquivo comum (é um dispositivo, um pipe ou um socket)");
+}
+
+} // namespace
+
+QByteArray ReadSettingsFileBytes(const QString& path)
+{
+    if (path == QStringLiteral("-"))
+        return readStandardInput();
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(path, QStringLiteral("o arquivo não existe."));
+    if (const QString what = notRegular(info); !what.isEmpty())
+        fail(path, what + QStringLiteral("; nada foi lido."));
+    if (info.size() > kMaxFileSize)
+        fail(path, tooLarge(QStringLiteral("o arquivo"), QString::number(info.size())));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, file.errorString());
+    return readBounded(file, path, QStringLiteral("o arquivo"));
+}
+
+SettingsFileData LoadSettingsFileFrom(const QString& path)
+{
+    const QByteArray bytes = ReadSettingsFileBytes(path);
+    try {
+        return LoadSettingsFile(bytes);
+    } catch (const QuelmaroError& e) {
+        fail(path == QStringLiteral("-") ? QStringLiteral("entrada padrão") : path, e.message());
+    }
+}
+
+void SaveFileWhole(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    // QSaveFile would rename its copy over whatever the path names: a FIFO or
+    // /dev/null would become a regular file.
+    if (const QString what = notRegular(target); !what.isEmpty())
+        fail(path, what + QStringLiteral("; nada foi salvo."));
+    const QString untouched = target.exists()
+        ? QStringLiteral("; o arquivo que já existia ficou como estava.")
+        : QStringLiteral("; nada foi salvo.");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(path, file.errorString() + untouched);
+    // Qt 6.4: QSaveFile buffers, and a failed final flush inside commit() is
+    // not reported: on a full disk commit() renames a short file over the old
+    // one and returns true. Flushing here first makes the failure visible
+    // while the old file is still there.
+    if (file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting(); // never committed: the copy goes with `file`
+        fail(path, why + untouched);
+    }
+    if (!file.commit())
+        fail(path, file.errorString() + untouched);
+}
+
+void SaveSettingsFileTo(const QString& path, const SettingsFileData& data)
+{
+    QByteArray bytes;
+    try {
+        bytes = SaveSettingsFile(data);
+    } catch (const QuelmaroError& e) {
+        fail(path, e.message());
+    }
+    SaveFileWhole(path, bytes);
+}
