@@ -64,7 +64,7 @@ QRect captionRoom(QWidget* w, QString* text, Qt::Alignment* alignment)
     }
     *alignment = Qt::AlignLeft | Qt::AlignVCenter;
     return w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
-                                                                   : QStyle::SE_RadioButtonContents,
+                                                                  : QStyle::SE_RadioButtonContents,
                                       &option, w);
 }
 
@@ -332,8 +332,7 @@ void TstControls::everyCaptionFitsItsControl()
                                   .arg(size.height())
                                   .arg(room.width())
                                   .arg(room.height());
-        QVERIFY2(size.width() <= room.width() && size.height() <= room.height(),
-                 qPrintable(where));
+        QVERIFY2(size.width() <= room.width() && size.height() <= room.height(), qPrintable(where));
         const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, alignment, size, room);
         captions.append({w, QRect(w->mapTo(&frm, drawn.topLeft()), drawn.size())});
     }
