@@ -166,8 +166,13 @@ PortDetails SystemPortEnumerator::details(const QString& name)
     // change of the list, not on every tick.
     const QSerialPortInfo info(name);
     if (!info.isNull())
-        return {name, info.systemLocation(), info.description(), info.manufacturer(),
-                info.serialNumber()};
+        return {name,
+                info.systemLocation(),
+                info.description(),
+                info.manufacturer(),
+                info.serialNumber(),
+                info.vendorIdentifier(),
+                info.productIdentifier()};
 #endif
     return PortEnumerator::details(name);
 }
@@ -227,7 +232,7 @@ QList<PortDetails> SystemPortEnumerator::queryDetails()
             continue;
         // The data need not end with a zero character.
         const QString name = QString::fromWCharArray(data, int(dataBytes / sizeof(wchar_t)));
-        names.append({name.section(QChar(u'\0'), 0, 0), {}, {}, {}, {}});
+        names.append({name.section(QChar(u'\0'), 0, 0), {}, {}, {}, {}, 0, 0});
     }
     RegCloseKey(key);
 #else
@@ -235,7 +240,8 @@ QList<PortDetails> SystemPortEnumerator::queryDetails()
     // short name); the details come with the same query at no extra cost.
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names.append({info.portName(), info.systemLocation(), info.description(),
-                      info.manufacturer(), info.serialNumber()});
+                      info.manufacturer(), info.serialNumber(), info.vendorIdentifier(),
+                      info.productIdentifier()});
 #endif
     return names;
 }

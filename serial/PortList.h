@@ -23,6 +23,10 @@ struct PortDetails {
     QString description;
     QString manufacturer;
     QString serialNumber;
+    // The USB adapter's vendor and product ids; 0 when the port is no USB
+    // adapter or the system does not tell (0 is no vendor's id).
+    quint16 vendorId = 0;
+    quint16 productId = 0;
 };
 
 // Where the port selector gets its names from.
@@ -32,7 +36,7 @@ public:
     virtual QStringList ports() = 0;
     // What the system told of a port of the last ports() call. Asked only
     // when the list changed, so it may cost as much as a query.
-    virtual PortDetails details(const QString& name) { return {name, {}, {}, {}, {}}; }
+    virtual PortDetails details(const QString& name) { return {name, {}, {}, {}, {}, 0, 0}; }
     // Calls then() once ports() holds the system's ports: at once where they
     // are always at hand, else on the calling thread's event loop when they
     // come in (ports() meanwhile lists what is known without them).

@@ -1,12 +1,14 @@
 // The window's controls as a user handles them: captions that change, the
 // error box's full stop, the maker's link, the popup menu, typing the call
-// sign and the port selector's tooltips.
+// sign, the port selector's tooltips and every caption fitting its control
+// in whatever font the system gives.
 #include "FrmControls.h"
 #include "PixelFont.h"
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
 #include <QDesktopServices>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -27,6 +29,45 @@ bool whole(const QLabel* label)
         && label->parentWidget()->rect().contains(label->geometry());
 }
 
+// Whether a control lies wholly behind a sibling made after it (on top of
+// it), as the dots behind the port selector do.
+bool covered(const QWidget* w)
+{
+    const QObjectList& siblings = w->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+        const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+        if (above && above->isVisible() && above->geometry().contains(w->geometry()))
+            return true;
+    }
+    return false;
+}
+
+// Where a control draws its caption, and how it aligns it there; an empty
+// room for controls without one.
+QRect captionRoom(QWidget* w, QString* text, Qt::Alignment* alignment)
+{
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        *text = label->text();
+        *alignment = label->alignment();
+        return label->contentsRect();
+    }
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || button->text().isEmpty())
+        return {};
+    *text = button->text();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (qobject_cast<QPushButton*>(w)) {
+        *alignment = Qt::AlignCenter;
+        return w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    }
+    *alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
+                                                                  : QStyle::SE_RadioButtonContents,
+                                      &option, w);
+}
+
 } // namespace
 
 class TstControls : public QObject {
@@ -42,6 +83,7 @@ private slots:
     void portToolTipsAndListWidth();
     void fontSizeIsTheLargestThatFits_data();
     void fontSizeIsTheLargestThatFits();
+    void everyCaptionFitsItsControl();
 };
 
 void TstControls::captionsGrowWithTheirText()
@@ -253,6 +295,55 @@ void TstControls::fontSizeIsTheLargestThatFits()
                 largest = pixels;
         }
         QCOMPARE(FittingPixelSize(font, lineHeight), largest);
+    }
+}
+
+// Each caption's text, as its font measures it, inside the part of its
+// control that draws it, and no two captions touching. Under Wine, with the
+// system's fonts (scripts/windows-test): a serif stand-in for the dialog
+// font clipped "2.Gravar" and ran "V1.3" into the link.
+void TstControls::everyCaptionFitsItsControl()
+{
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    f.MenuItem1->trigger(); // the troubleshooting panel's captions too
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    qInfo("font: %s, %d px", qPrintable(QFontInfo(frm.font()).family()),
+          QFontInfo(frm.font()).pixelSize());
+
+    struct Caption {
+        QWidget* control;
+        QRect text; // in the window's coordinates
+    };
+    QList<Caption> captions;
+    for (QWidget* w : frm.findChildren<QWidget*>()) {
+        QString text;
+        Qt::Alignment alignment;
+        const QRect room = captionRoom(w, &text, &alignment);
+        if (!w->isVisibleTo(&frm) || room.isEmpty() || text.trimmed().isEmpty() || covered(w))
+            continue;
+        const QFontMetrics metrics = w->fontMetrics();
+        const QSize size(metrics.horizontalAdvance(text), metrics.height());
+        const QString where = QStringLiteral("%1 \"%2\" (%3): %4x%5 px in %6x%7")
+                                  .arg(w->objectName(), text, w->font().family())
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(room.width())
+                                  .arg(room.height());
+        QVERIFY2(size.width() <= room.width() && size.height() <= room.height(), qPrintable(where));
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, alignment, size, room);
+        captions.append({w, QRect(w->mapTo(&frm, drawn.topLeft()), drawn.size())});
+    }
+    QVERIFY(captions.size() >= 10);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        for (qsizetype j = i + 1; j < captions.size(); ++j) {
+            // Touching counts: one pixel apart at least.
+            QVERIFY2(!captions[i].text.adjusted(-1, -1, 1, 1).intersects(captions[j].text),
+                     qPrintable(captions[i].control->objectName() + QStringLiteral(" and ")
+                                + captions[j].control->objectName()));
+        }
     }
 }
 

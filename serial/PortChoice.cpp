@@ -1,0 +1,188 @@
+#include "PortChoice.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+const QString kIdentityKey = QStringLiteral("board/adapter");
+const QString kPortKey = QStringLiteral("board/port");
+
+QString hex4(quint16 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+// The listed ports that are the remembered adapter. Several when it has no
+// serial number and a twin of its model is plugged in too.
+QList<PortDetails> matches(const QList<PortDetails>& ports, const RememberedAdapter& last)
+{
+    QList<PortDetails> found;
+    if (last.identity.isEmpty())
+        return found;
+    for (const PortDetails& port : ports) {
+        if (AdapterIdentity(port) == last.identity)
+            found.append(port);
+    }
+    return found;
+}
+
+// Of twins, the one on the port where the board answered, if it is there.
+const PortDetails* byName(const QList<PortDetails>& ports, const QString& name)
+{
+    for (const PortDetails& port : ports) {
+        if (port.name == name)
+            return &port;
+    }
+    return nullptr;
+}
+
+PortChoice chosen(const QString& port, PortChoice::Why why, const RememberedAdapter& last)
+{
+    PortChoice choice;
+    choice.port = port;
+    choice.why = why;
+    choice.remembered = !last.identity.isEmpty();
+    return choice;
+}
+
+std::unique_ptr<QSettings> openSettings(const QString& iniFile)
+{
+    if (!iniFile.isEmpty())
+        return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+    // Named here, not taken from the application, so that the window and the
+    // command line read the same place.
+    return std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("Quelmaro"),
+                                       QStringLiteral("Quelmaro"));
+}
+
+} // namespace
+
+QString AdapterIdentity(const PortDetails& port)
+{
+    const bool usb = IsUsbAdapter(port);
+    if (usb && !port.serialNumber.isEmpty())
+        return QStringLiteral("usb:%1:%2:%3")
+            .arg(hex4(port.vendorId), hex4(port.productId), port.serialNumber);
+    if (usb)
+        return QStringLiteral("usb:%1:%2").arg(hex4(port.vendorId), hex4(port.productId));
+    if (!port.serialNumber.isEmpty())
+        return QStringLiteral("serial:") + port.serialNumber;
+    return QStringLiteral("port:") + port.name;
+}
+
+QString PortLabel(const PortDetails& port)
+{
+    QStringList parts;
+    if (!port.description.isEmpty())
+        parts.append(port.description);
+    // Many adapters repeat their maker in the description.
+    if (!port.manufacturer.isEmpty()
+        && !port.description.contains(port.manufacturer, Qt::CaseInsensitive))
+        parts.append(port.manufacturer);
+    if (parts.isEmpty())
+        return port.name;
+    return port.name + QStringLiteral(" — ") + parts.join(QStringLiteral(", "));
+}
+
+bool IsUsbAdapter(const PortDetails& port)
+{
+    return port.vendorId != 0;
+}
+
+RememberedAdapter RememberAdapter(const PortDetails& port)
+{
+    return {AdapterIdentity(port), port.name};
+}
+
+PortChoice ChoosePortForWindow(const QList<PortDetails>& ports, const RememberedAdapter& last)
+{
+    if (ports.isEmpty())
+        return chosen({}, PortChoice::Why::NoPorts, last);
+    const QList<PortDetails> found = matches(ports, last);
+    if (!found.isEmpty()) {
+        const PortDetails* same = byName(found, last.port);
+        return chosen(same ? same->name : found.first().name, PortChoice::Why::Remembered, last);
+    }
+    return chosen(ports.first().name, PortChoice::Why::FirstPort, last);
+}
+
+PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapter& last)
+{
+    if (ports.isEmpty())
+        return chosen({}, PortChoice::Why::NoPorts, last);
+    // A board's write goes where this points: a guess between look-alikes
+    // is refused rather than made.
+    const QList<PortDetails> found = matches(ports, last);
+    if (const PortDetails* same = byName(found, last.port); same || found.size() == 1)
+        return chosen(same ? same->name : found.first().name, PortChoice::Why::Remembered, last);
+    QList<PortDetails> adapters = found;
+    if (adapters.isEmpty()) {
+        for (const PortDetails& port : ports) {
+            if (IsUsbAdapter(port))
+                adapters.append(port);
+        }
+    }
+    if (adapters.size() == 1)
+        return chosen(adapters.first().name, PortChoice::Why::OnlyAdapter, last);
+    PortChoice refused = chosen(
+        {}, adapters.isEmpty() ? PortChoice::Why::NoAdapter : PortChoice::Why::SeveralAdapters,
+        last);
+    refused.candidates = adapters.isEmpty() ? ports : adapters;
+    return refused;
+}
+
+QString PortChoiceText(const PortChoice& choice)
+{
+    QString text;
+    switch (choice.why) {
+    case PortChoice::Why::Remembered:
+        text =
+            QStringLiteral("%1: o adaptador em que a placa respondeu por último.").arg(choice.port);
+        break;
+    case PortChoice::Why::OnlyAdapter:
+        text = QStringLiteral("%1: o único adaptador USB serial conectado.").arg(choice.port);
+        break;
+    case PortChoice::Why::FirstPort:
+        text = choice.remembered
+            ? QStringLiteral("%1: a primeira porta da lista (o adaptador em que a placa respondeu "
+                             "por último não está conectado).")
+                  .arg(choice.port)
+            : QStringLiteral("%1: a primeira porta da lista (nenhuma placa respondeu ainda).")
+                  .arg(choice.port);
+        break;
+    case PortChoice::Why::NoPorts:
+        text = QStringLiteral("Nenhuma porta serial encontrada.");
+        break;
+    case PortChoice::Why::NoAdapter:
+        text = QStringLiteral("Nenhum adaptador USB serial conhecido encontrado; diga a porta com "
+                              "--port. Portas:");
+        break;
+    case PortChoice::Why::SeveralAdapters:
+        text = QStringLiteral("Há mais de um adaptador que pode ser o da placa; diga qual com "
+                              "--port:");
+        break;
+    }
+    for (const PortDetails& port : choice.candidates)
+        text += QStringLiteral("\n  ") + PortLabel(port);
+    return text;
+}
+
+SettingsAdapterMemory::SettingsAdapterMemory(const QString& iniFile)
+    : m_iniFile(iniFile)
+{
+}
+
+RememberedAdapter SettingsAdapterMemory::recall() const
+{
+    const auto settings = openSettings(m_iniFile);
+    return {settings->value(kIdentityKey).toString(), settings->value(kPortKey).toString()};
+}
+
+void SettingsAdapterMemory::remember(const RememberedAdapter& adapter)
+{
+    const auto settings = openSettings(m_iniFile);
+    settings->setValue(kIdentityKey, adapter.identity);
+    settings->setValue(kPortKey, adapter.port);
+}
