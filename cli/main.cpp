@@ -1,7 +1,9 @@
 // quelmaro-cli: the board's read, write and monitor from a terminal or a
 // script, on the same engine as the window.
 #include "CliSession.h"
+#include "CliTranslations.h"
 #include "ExitCodes.h"
+#include "Output.h"
 #include "PortList.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
@@ -77,11 +79,10 @@ int listPorts()
     return ExitCode::kOk;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    InstallCommandLineTranslations(app);
     // The window's name: both keep their write backups in the same folder.
     QCoreApplication::setApplicationName(QStringLiteral("Quelmaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
@@ -122,10 +123,17 @@ int main(int argc, char* argv[])
     }
     if (!parser.parse(QCoreApplication::arguments()))
         return badArguments(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(ExitCode::kOk);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    // Printed here rather than by showHelp()/showVersion(), which exit
+    // without checking that standard output took the text.
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return ExitCode::kOk;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << '\n';
+        return ExitCode::kOk;
+    }
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
@@ -191,4 +199,11 @@ int main(int argc, char* argv[])
         ApplySettingOptions(given, choice);
     }
     return session.write(portName, choice);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return FinishStandardOutput(run(argc, argv));
 }
