@@ -50,7 +50,7 @@ QString OpenFailureReason(SerialOpenError::Cause cause, int code, const QString&
     case Cause::Other:
         break;
     }
-    if (const QString known = SystemErrorText(code); !known.isEmpty())
+    if (QString known = SystemErrorText(code); !known.isEmpty())
         return known;
     if (systemText.isEmpty())
         return QStringLiteral("erro desconhecido do sistema");
