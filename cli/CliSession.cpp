@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include "EngineTexts.h"
 #include "ExitCodes.h"
 #include "SerialLink.h"
 
@@ -47,7 +48,7 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         m_err.flush();
     });
     connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
-        m_err << text << '\n';
+        m_err << CommandLineText(text) << '\n';
         m_err.flush();
     });
     connect(e, &ExchangeEngine::monitorData, this, [](const QByteArray& bytes) {

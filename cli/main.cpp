@@ -1,14 +1,20 @@
 // quelmaro-cli: the board's read, write and monitor from a terminal or a
 // script, on the same engine as the window.
+#include "CliTranslations.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Output.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    InstallCommandLineTranslations(app);
     // The window's name: both keep their write backups in the same folder.
     QCoreApplication::setApplicationName(QStringLiteral("Quelmaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMARO_VERSION));
@@ -16,10 +22,17 @@ int main(int argc, char* argv[])
     CommandLine args;
     if (!args.parse(QCoreApplication::arguments()))
         return ExitCode::kBadArguments;
-    if (args.parser.isSet(QStringLiteral("help")))
-        args.parser.showHelp(0);
-    if (args.parser.isSet(QStringLiteral("version")))
-        args.parser.showVersion();
+    // Printed here rather than by showHelp()/showVersion(), which exit
+    // without checking that standard output took the text.
+    if (args.parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << args.parser.helpText();
+        return ExitCode::kOk;
+    }
+    if (args.parser.isSet(QStringLiteral("version"))) {
+        // As the window and the board tool answer: the program's own name.
+        QTextStream(stdout) << "quelmaro-cli " << QCoreApplication::applicationVersion() << '\n';
+        return ExitCode::kOk;
+    }
 
     const QString command = args.command();
     if (command.isEmpty())
@@ -33,4 +46,11 @@ int main(int argc, char* argv[])
     if (command == u"monitor")
         return RunMonitor(args);
     return BadArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(command));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return FinishStandardOutput(run(argc, argv));
 }

@@ -172,10 +172,12 @@ void ExchangeEngine::reportStep()
     if (m_reportDue < 0)
         m_reportDue = now;
     // A slow board may still be printing: wait for a quiet line, within
-    // bounds, so that a report cut short is not taken for a whole one.
+    // bounds, so that a report cut short is not taken for a whole one. A
+    // lost line brings nothing more.
     const qint64 quietFor = m_lastArrival < 0 ? Timings::kQuietLine.count() : now - m_lastArrival;
     const qint64 extra = now - m_reportDue;
-    if (quietFor < Timings::kQuietLine.count() && extra < Timings::kQuietLineMax.count()) {
+    if (!m_link.lost() && quietFor < Timings::kQuietLine.count()
+        && extra < Timings::kQuietLineMax.count()) {
         const qint64 wait = std::min(Timings::kQuietLine.count() - quietFor,
                                      Timings::kQuietLineMax.count() - extra);
         startStep(std::chrono::milliseconds(wait), &ExchangeEngine::reportStep);
@@ -184,16 +186,30 @@ void ExchangeEngine::reportStep()
 
     const QByteArray reply = takeReply();
     emit replyReceived(reply);
-    Outcome outcome = Outcome::NoAnswer;
+    std::optional<DeviceReport> report;
+    QString invalid;
     if (DeviceTexts::HoldsReport(reply)) {
         try {
-            const DeviceReport report = DeviceTexts::ParseDeviceReport(reply);
-            emit reportRead(report);
-            outcome = Outcome::Done;
+            report = DeviceTexts::ParseDeviceReport(reply);
         } catch (const QuelmaroError& e) {
-            emit failure(e.message());
-            outcome = Outcome::BadReport;
+            invalid = e.message();
         }
+    }
+    Outcome outcome = Outcome::NoAnswer;
+    // Only a report that came whole (identifier included) before the line
+    // went counts; anything less was cut short by the loss, not sent so.
+    if (m_link.lost() && !(report && report->identifier)) {
+        emit message(kNoAnswer,
+                     QStringLiteral("A conexão com a porta serial caiu durante a leitura, antes "
+                                    "de o relatório da placa chegar inteiro: nada foi lido. "
+                                    "Reconecte o adaptador e leia a placa de novo (1.Ler)."));
+        outcome = Outcome::LineLost;
+    } else if (report) {
+        emit reportRead(*report);
+        outcome = Outcome::Done;
+    } else if (!invalid.isEmpty()) {
+        emit failure(invalid);
+        outcome = Outcome::BadReport;
     } else {
         emit message(kNoAnswer, kCheckBoard);
     }

@@ -4,12 +4,12 @@
 
 namespace {
 
-// Groups that grant far more than a serial port: never advise joining them.
-bool isPowerfulGroup(const QString& group)
+// The groups systems give serial ports to (Debian's dialout, Arch's uucp).
+// Any other group that may write the node (disk, tty, root) grants far more
+// than a serial port: the advice is then about the node's permissions.
+bool isSerialPortGroup(const QString& group)
 {
-    static const QStringList powerful{QStringLiteral("root"), QStringLiteral("wheel"),
-                                      QStringLiteral("sudo"), QStringLiteral("adm")};
-    return powerful.contains(group);
+    return group == u"dialout" || group == u"uucp";
 }
 
 QString advice(const SerialOpenError& error, const DeviceAccess& access)
@@ -20,7 +20,7 @@ QString advice(const SerialOpenError& error, const DeviceAccess& access)
         return QStringLiteral("Nenhuma porta serial selecionada. Conecte o adaptador USB-serial "
                               "e escolha a porta na lista.");
     case Cause::AccessDenied:
-        if (!access.group.isEmpty() && access.groupReadWrite && !isPowerfulGroup(access.group))
+        if (access.groupReadWrite && isSerialPortGroup(access.group))
             return QStringLiteral("Sem permissão para usar a porta: o usuário precisa pertencer "
                                   "ao grupo \"%1\" (sudo adduser $USER %1) e depois sair e entrar "
                                   "de novo na sessão.")
@@ -63,7 +63,8 @@ OpenFailure ExplainOpenFailure(const SerialOpenError& error, const DeviceAccess&
         out.detail = fix;
         return out;
     }
-    out.logLines = {error.message() + QStringLiteral(": ") + error.reason, fix};
+    out.logLines = {
+        QStringLiteral("Não foi possível abrir a porta %1: %2").arg(error.path, error.reason), fix};
     out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, fix);
     return out;
 }

@@ -1,10 +1,13 @@
 #include "SerialPort.h"
 
 #include "DevicePath.h"
+#include "SystemReason.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -58,6 +61,16 @@ int writeTimeoutMs(qsizetype bytes)
     return 1000 + static_cast<int>(bytes) * 2;
 }
 
+#ifndef Q_OS_WIN
+QFileInfo deviceNode(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.isAbsolute())
+        info.setFile(QStringLiteral("/dev/") + path);
+    return info;
+}
+#endif
+
 bool accessDenied(const QString& path)
 {
 #ifdef Q_OS_WIN
@@ -66,19 +79,33 @@ bool accessDenied(const QString& path)
     Q_UNUSED(path);
     return false;
 #else
-    QFileInfo info(path);
-    if (!info.isAbsolute())
-        info.setFile(QStringLiteral("/dev/") + path);
+    const QFileInfo info = deviceNode(path);
     return info.exists() && !(info.isReadable() && info.isWritable());
 #endif
 }
 
-// Qt reports a port held by another program (its lock, or Windows' sharing
-// rule) and a node the user may not open both as PermissionError.
-SerialOpenError::Cause openFailureCause(QSerialPort::SerialPortError error, const QString& path)
+// Qt's own lock failed: another program holds the port. Its errno is left
+// by the lock's workings (EEXIST, EPERM from probing the holder), never the
+// device's.
+bool isLockFailure(const QString& errorString)
+{
+    static const char* const kLockFailed = "Permission error while locking the device";
+    return errorString == QLatin1String(kLockFailed)
+        || errorString == QCoreApplication::translate("QSerialPort", kLockFailed);
+}
+
+// Qt reports a port held by another program (its lock, the kernel's
+// exclusive mode, or Windows' sharing rule) and a node the user may not open
+// all as PermissionError.
+SerialOpenError::Cause openFailureCause(QSerialPort::SerialPortError error, int code,
+                                        const QString& errorString, const QString& path)
 {
     switch (error) {
     case QSerialPort::PermissionError:
+        if (isLockFailure(errorString) || code == EBUSY)
+            return SerialOpenError::Cause::Busy;
+        if (code == EACCES || code == EPERM)
+            return SerialOpenError::Cause::AccessDenied;
         return accessDenied(path) ? SerialOpenError::Cause::AccessDenied
                                   : SerialOpenError::Cause::Busy;
     case QSerialPort::DeviceNotFoundError:
@@ -112,11 +139,13 @@ void SerialPort::open()
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_systemError = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const QString reason = m_port.errorString();
-        const SerialOpenError::Cause cause = openFailureCause(m_port.error(), path);
+        const QString systemText = m_port.errorString();
+        const SerialOpenError::Cause cause =
+            openFailureCause(m_port.error(), m_systemError, systemText, path);
         m_port.clearError();
-        throw SerialOpenError(path, reason, cause);
+        throw SerialOpenError(path, OpenFailureReason(cause, m_systemError, systemText), cause);
     }
     m_active = true;
     m_lost = false;
@@ -199,6 +228,11 @@ void SerialPort::setRTS(bool on)
 
 void SerialPort::onError(QSerialPort::SerialPortError error)
 {
+#ifndef Q_OS_WIN
+    // Qt sends this right after reading errno for its errorString(), which
+    // keeps only the text (English, or in whatever language is loaded).
+    m_systemError = errno;
+#endif
     switch (error) {
     case QSerialPort::NoError:
         return;
@@ -209,7 +243,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
         // at full speed. Release the handle once, outside this callback.
         if (m_active && !m_lost) {
             m_lost = true;
-            m_lostReason = m_port.errorString();
+            m_lostCode = m_systemError;
             QMetaObject::invokeMethod(this, &SerialPort::releaseLostLine, Qt::QueuedConnection);
         }
         return;
@@ -229,5 +263,11 @@ void SerialPort::releaseLostLine()
     m_unread = m_port.readAll();
     m_port.close();
     m_port.clearError();
-    emit lineLost(m_lostReason);
+#ifndef Q_OS_WIN
+    // An unplugged USB adapter takes its node with it.
+    const bool gone = !deviceNode(m_port.portName()).exists();
+#else
+    const bool gone = false;
+#endif
+    emit lineLost(LostLineReason(m_lostCode, gone));
 }

@@ -31,7 +31,8 @@ private:
 
     QSerialPort m_port;
     bool m_active = false;
-    bool m_lost = false; // the line failed; the handle is released, active stays true
-    QString m_lostReason;
-    QByteArray m_unread; // what arrived before the line was lost, still to be read
+    bool m_lost = false;   // the line failed; the handle is released, active stays true
+    int m_systemError = 0; // errno at Qt's last error report (Unix)
+    int m_lostCode = 0;    // m_systemError when the line failed
+    QByteArray m_unread;   // what arrived before the line was lost, still to be read
 };

@@ -2,14 +2,17 @@
 // the program itself against the simulated board, exit statuses included.
 #include "BoardProcess.h"
 #include "FrmControls.h"
+#include "Pty.h"
 #include "SerialPort.h"
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -19,14 +22,22 @@ struct Run {
     QString err;
 };
 
-Run cli(const QStringList& args)
+Run finished(QProcess& p)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// stdoutFile: where standard output goes instead of the pipe.
+Run cli(const QStringList& args, const QString& stdoutFile = {})
+{
+    QProcess p;
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    return finished(p);
 }
 
 using Given = QList<std::pair<QString, QString>>;
@@ -49,6 +60,9 @@ private slots:
     void writeStatuses();
     void badArguments_data();
     void badArguments();
+    void readLosingTheLineMidReport();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
 };
 
 void TstCli::settingOptions_data()
@@ -159,7 +173,7 @@ void TstCli::readStatuses_data()
     QTest::newRow("silent board") << QStringList{"--silent"} << QStringList{} << 4 << ""
                                   << "Dispositivo sem resposta!";
     QTest::newRow("bad field") << QStringList{"--bad-field"} << QStringList{} << 5 << ""
-                               << "\"Z5\" is an invalid integer";
+                               << "\"Z5\" não é um número inteiro válido.";
     QTest::newRow("missing port") << QStringList{} << QStringList{"--port", "/dev/quelmaro-none"}
                                   << 3 << ""
                                   << "Erro ao tentar conectar-se a porta serial!";
@@ -336,6 +350,61 @@ void TstCli::badArguments()
     const Run r = cli(args);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+// The board's line goes while its report is coming: a lost line (6), not a
+// report that does not parse (5).
+void TstCli::readLosingTheLineMidReport()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"read", "--port", pty.path()});
+    // Until the program opens the port, the master's reads fail with EIO.
+    QElapsedTimer waited;
+    waited.start();
+    char byte = 0;
+    while (!(::read(pty.master(), &byte, 1) < 0 && errno == EAGAIN)) {
+        QVERIFY2(waited.elapsed() < 5000, "the program never opened the port");
+        QThread::msleep(5);
+    }
+    QThread::msleep(300); // past the opening's emptying of the queues
+    pty.write(QByteArray("\xC2\xA7"
+                         "25150005"));
+    QThread::msleep(100);
+    pty.hangUp();
+    const Run r = finished(p);
+    QVERIFY2(r.status == 6, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("caiu durante a leitura")), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TstCli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("read --json") << QStringList{"read", "--json"};
+    QTest::newRow("read --raw") << QStringList{"read", "--raw"};
+    QTest::newRow("read") << QStringList{"read"};
+    QTest::newRow("--help") << QStringList{"--help"};
+}
+
+// A script that sends the results to a full disk must not take the silence
+// for success.
+void TstCli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    std::optional<BoardProcess> board;
+    if (args.first() == u"read") {
+        board.emplace();
+        QVERIFY(board->ok());
+        args << "--port" << board->path();
+    }
+    const Run r = cli(args, QStringLiteral("/dev/full"));
+    QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("não foi possível escrever a saída")),
+             qPrintable(r.err));
 }
 
 QTEST_MAIN(TstCli)

@@ -107,6 +107,8 @@ private slots:
     void slowReportIsWaitedFor();
     void zeroByteBeforeReport();
     void lostLineEndsMonitor();
+    void readLosingTheLine_data();
+    void readLosingTheLine();
     void emptyPortOpensNothing();
     void abandonCancelsPendingSteps();
     void backupBeforeEveryWrite();
@@ -327,10 +329,49 @@ void TstEngine::lostLineEndsMonitor()
     reading.link->loseLine(QStringLiteral("Input/output error"));
     QCOMPARE(reading.monitorEnded, 0);
     reading.clock->advance(5000);
-    QCOMPARE(reading.outcomes, QList<Outcome>{Outcome::NoAnswer});
+    QCOMPARE(reading.outcomes, QList<Outcome>{Outcome::LineLost});
     QCOMPARE(reading.monitorEnded, 1);
     QVERIFY(!reading.line->active);
     QVERIFY(reading.engine->idle());
+}
+
+void TstEngine::readLosingTheLine_data()
+{
+    QTest::addColumn<qint64>("lostAt");
+    QTest::addColumn<int>("outcome");
+    // The report (about 50 bytes) comes a byte every 10 ms from 0.7 s on.
+    QTest::newRow("before the report") << qint64(300) << int(Outcome::LineLost);
+    QTest::newRow("mid-report") << qint64(800) << int(Outcome::LineLost);
+    QTest::newRow("after a whole report") << qint64(1500) << int(Outcome::Done);
+}
+
+void TstEngine::readLosingTheLine()
+{
+    QFETCH(qint64, lostAt);
+    QFETCH(int, outcome);
+    BoardOptions options;
+    options.identifier = "1 PY2XX3";
+    options.fragmentBytes = 1;
+    options.fragmentGapMs = 10;
+    Rig rig(options);
+    QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
+    rig.clock->advance(lostAt);
+    rig.link->loseLine(QStringLiteral("a porta deixou de responder"));
+    rig.clock->advance(10000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome(outcome)});
+    QVERIFY(!rig.line->active);
+    if (outcome == int(Outcome::Done)) {
+        // Bytes that came before the loss are still the board's report.
+        QVERIFY(rig.report && rig.report->identifier);
+        QVERIFY(rig.messages.isEmpty());
+        return;
+    }
+    // Said as a lost line, never as a report that does not parse.
+    QVERIFY(!rig.report);
+    QVERIFY2(rig.failures.isEmpty(), qPrintable(rig.failures.join(u'|')));
+    QCOMPARE(rig.messages, QStringList{kNoAnswer});
+    QVERIFY2(rig.details.first().contains(QStringLiteral("caiu durante a leitura")),
+             qPrintable(rig.details.first()));
 }
 
 void TstEngine::emptyPortOpensNothing()

@@ -383,8 +383,9 @@ void TstExchanges::failedOpeningKeepsProgramAndEdits()
             (write ? ui(f).Button1 : ui(f).Button2)->click();
             const QString what = port + (write ? " write" : " read");
             QVERIFY2(b.messages() == QStringList{kOpenFailed}, qPrintable(what));
-            QVERIFY2(b.logLines().first().startsWith("Could not open device " + port + ": "),
-                     qPrintable(b.logLines().first()));
+            QVERIFY2(
+                b.logLines().first().startsWith("Não foi possível abrir a porta " + port + ": "),
+                qPrintable(b.logLines().first()));
             QVERIFY(!ui(f).LazSerial->active());
             QCOMPARE(ui(f).Button1->isEnabled(), write);
             QVERIFY(ui(f).Button2->isEnabled() && ui(f).cmbSerial->isEnabled());

@@ -3,11 +3,13 @@
 #include "OpenFailure.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "SystemReason.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void readGetsWhatOneNotificationPerWaitBrings();
     void openFailureAdvice_data();
     void openFailureAdvice();
+    void systemReasons_data();
+    void systemReasons();
 };
 
 namespace {
@@ -164,7 +168,14 @@ void TstSerial::openFailures()
 {
     SerialPort port;
     port.setDevice(QStringLiteral("/dev/quelmaro-no-such-port"));
-    QCOMPARE(openError(port), QStringLiteral("Could not open device /dev/quelmaro-no-such-port"));
+    try {
+        port.open();
+        QFAIL("opened a port that does not exist");
+    } catch (const SerialOpenError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Could not open device /dev/quelmaro-no-such-port"));
+        QCOMPARE(e.reason, QStringLiteral("o dispositivo não existe"));
+        QCOMPARE(e.cause, SerialOpenError::Cause::NotFound);
+    }
     QVERIFY(!port.active());
 
     port.setDevice(QString());
@@ -182,8 +193,10 @@ void TstSerial::openFailures()
         QFAIL("opened a port another program holds");
     } catch (const SerialOpenError& e) {
         QCOMPARE(e.message(), "Could not open device " + pty.path());
-        QVERIFY2(e.reason.contains(QStringLiteral("lock")), qPrintable(e.reason));
-        QVERIFY(e.cause != SerialOpenError::Cause::AccessDenied);
+        // Qt says "Permission error while locking the device": nothing
+        // about permissions.
+        QCOMPARE(e.reason, QStringLiteral("a porta está em uso por outro programa"));
+        QCOMPARE(e.cause, SerialOpenError::Cause::Busy);
     }
     QVERIFY(!port.active());
     holder.closeWriteChannel();
@@ -219,6 +232,12 @@ void TstSerial::farEndGoneDoesNotSpin()
     // Qt 6.4 alone burns the whole second here.
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(used)));
     QCOMPARE(lost.count(), 1);
+    // The loss's own reason, not the errno Qt's setup left behind on a
+    // pseudo-terminal ("Inappropriate ioctl for device"). The kernel takes
+    // the node away with the master, mostly before the port is released.
+    const QString reason = lost.first().first().toString();
+    QVERIFY2(reason == LostLineReason(0, true) || reason == LostLineReason(0, false),
+             qPrintable(reason));
     QVERIFY(port.active()); // the program still decides when to close
     QCOMPARE(port.read(), QByteArray());
     port.write("nobody");
@@ -250,16 +269,22 @@ void TstSerial::openFailureAdvice_data()
     QTest::addColumn<QString>("notSaid");
     QTest::newRow("no port") << int(Cause::NoPort) << "" << false
                              << "Conecte o adaptador USB-serial"
-                             << "Could not open";
+                             << "Não foi possível abrir";
     QTest::newRow("denied, dialout may use it")
         << int(Cause::AccessDenied) << "dialout" << true
         << "grupo \"dialout\" (sudo adduser $USER dialout) e depois sair e entrar"
         << "ls -l";
+    QTest::newRow("denied, uucp may use it")
+        << int(Cause::AccessDenied) << "uucp" << true << "(sudo adduser $USER uucp)"
+        << "ls -l";
+    // Groups that may write the node but grant far more than a port.
+    for (const char* group : {"root", "wheel", "disk", "tty", "plugdev"}) {
+        QTest::newRow(qPrintable(QStringLiteral("denied, %1 may use it").arg(group)))
+            << int(Cause::AccessDenied) << group << true << "ls -l /dev/ttyUSB0"
+            << "grupo";
+    }
     QTest::newRow("denied, root:root 0600")
         << int(Cause::AccessDenied) << "root" << false << "ls -l /dev/ttyUSB0"
-        << "grupo";
-    QTest::newRow("denied, a superuser group may use it")
-        << int(Cause::AccessDenied) << "wheel" << true << "ls -l /dev/ttyUSB0"
         << "grupo";
     QTest::newRow("denied, the group may not write")
         << int(Cause::AccessDenied) << "dialout" << false << "ls -l /dev/ttyUSB0"
@@ -283,18 +308,65 @@ void TstSerial::openFailureAdvice()
     const auto c = SerialOpenError::Cause(cause);
     const QString path =
         c == SerialOpenError::Cause::NoPort ? QString() : QStringLiteral("/dev/ttyUSB0");
-    const SerialOpenError error(path, QStringLiteral("Permission denied"), c);
+    const SerialOpenError error(path, QStringLiteral("permissão negada"), c);
     const OpenFailure out = ExplainOpenFailure(error, {group, groupReadWrite});
     const QString all = out.logLines.join(u'\n');
     QVERIFY2(out.detail.contains(fix) && all.contains(fix), qPrintable(out.detail));
     QVERIFY2(!out.detail.contains(notSaid), qPrintable(out.detail));
     if (!path.isEmpty()) {
-        // The box's detail names the port and the system's reason.
+        // The box's detail names the port and the reason.
         QVERIFY(out.detail.startsWith(
-            QStringLiteral("Porta: /dev/ttyUSB0\nMotivo: Permission denied\n\n")));
-        QVERIFY(out.logLines.first().startsWith(
-            QStringLiteral("Could not open device /dev/ttyUSB0: Permission denied")));
+            QStringLiteral("Porta: /dev/ttyUSB0\nMotivo: permissão negada\n\n")));
+        QCOMPARE(out.logLines.first(),
+                 QStringLiteral("Não foi possível abrir a porta /dev/ttyUSB0: permissão negada"));
     }
+}
+
+// What the user reads as the reason, whatever language the system speaks.
+void TstSerial::systemReasons_data()
+{
+    using Cause = SerialOpenError::Cause;
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("expected");
+    const auto open = [](Cause cause, int code, const char* systemText) {
+        return OpenFailureReason(cause, code, QString::fromUtf8(systemText));
+    };
+    QTest::newRow("held: the lock's errno is not the port's")
+        << open(Cause::Busy, EEXIST, "Permission error while locking the device")
+        << "a porta está em uso por outro programa";
+    QTest::newRow("exclusive") << open(Cause::Busy, EBUSY, "Device or resource busy")
+                               << "a porta está em uso por outro programa";
+    QTest::newRow("denied") << open(Cause::AccessDenied, EACCES, "Permission denied")
+                            << "permissão negada";
+    QTest::newRow("no node") << open(Cause::NotFound, ENOENT, "No such file or directory")
+                             << "o dispositivo não existe";
+    QTest::newRow("node without a device")
+        << open(Cause::NotFound, ENODEV, "No such device")
+        << "não há aparelho ligado ao dispositivo (adaptador desconectado?)";
+    QTest::newRow("not a terminal") << open(Cause::Other, ENOTTY, "Inappropriate ioctl for device")
+                                    << "o dispositivo não é uma porta serial";
+    QTest::newRow("unknown: the system's words kept")
+        << open(Cause::Other, EDOM, "Numerical argument out of domain")
+        << "erro do sistema (Numerical argument out of domain)";
+    // Qt 6.4 reports the far end hanging up with the errno left by its own
+    // setup (ENOTTY on a pseudo-terminal) or the lock (EEXIST).
+    QTest::newRow("lost, stale ENOTTY")
+        << LostLineReason(ENOTTY, false) << "a porta deixou de responder (adaptador desconectado?)";
+    QTest::newRow("lost, stale EEXIST")
+        << LostLineReason(EEXIST, false) << "a porta deixou de responder (adaptador desconectado?)";
+    QTest::newRow("lost, read failed")
+        << LostLineReason(EIO, false)
+        << "erro de entrada e saída no dispositivo (adaptador desconectado?)";
+    QTest::newRow("lost, node gone")
+        << LostLineReason(ENOTTY, true)
+        << "o adaptador foi desconectado (o dispositivo não existe mais)";
+}
+
+void TstSerial::systemReasons()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, expected);
+    QCOMPARE(reason, expected);
 }
 
 QTEST_GUILESS_MAIN(TstSerial)

@@ -28,6 +28,9 @@ public:
         m_path = QString::fromLocal8Bit(::ttyname(slave));
         ::close(slave);
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // A program the test starts must not inherit the master: the line
+        // would stay up while it holds a copy.
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     }
     ~Pty() { hangUp(); }
     Pty(const Pty&) = delete;
