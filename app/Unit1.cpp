@@ -323,10 +323,6 @@ void Tfrm::createPanel()
     connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
 
     Memo1 = new LogMemo(GroupBox1);
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
-    memoPalette.setColor(QPalette::Text, QColor(0, 255, 0));
-    Memo1->setPalette(memoPalette);
     place(Memo1, inPanel(Design::Memo1));
 
     debug = new QCheckBox(QStringLiteral("DEBUG"), GroupBox1);
