@@ -1,5 +1,8 @@
 #include "LogMemo.h"
 
+#include "Errors.h"
+#include "FileStore.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -8,10 +11,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStyleOptionSlider>
+#include <QTimerEvent>
+#include <QVarLengthArray>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +25,8 @@ namespace {
 constexpr int kMargin = 4;
 // A tab shows as this many blanks.
 constexpr int kTabBlanks = 4;
+// How late the scroll bar may show new rows while the view follows the end.
+constexpr int kBarDelayMs = 250;
 
 // A scroll bar that repaints only when it looks different. While rows come
 // in its range grows every tick, but once the handle is small and at the
@@ -79,6 +87,7 @@ LogMemo::LogMemo(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
+    verticalScrollBar()->installEventFilter(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -86,6 +95,15 @@ LogMemo::LogMemo(QWidget* parent)
     // Opaque, so that the scroll bar redrawn as rows come does not make the
     // panel behind it paint again.
     setAutoFillBackground(true);
+    // A terminal's look, the same in light and dark themes: lime on black
+    // reads at 15.3:1, where lime on the window's light grey read at 1.19:1.
+    // A selection shows inverted.
+    QPalette look = palette();
+    look.setColor(QPalette::Base, QColor(kBackground));
+    look.setColor(QPalette::Text, QColor(kForeground));
+    look.setColor(QPalette::Highlight, QColor(kForeground));
+    look.setColor(QPalette::HighlightedText, QColor(kBackground));
+    setPalette(look);
     m_rows.emplace_back();
 }
 
@@ -139,7 +157,7 @@ void LogMemo::clearLog()
     m_lastWasCR = false;
     m_anchor = m_caret = {};
     m_followEnd = true;
-    syncScrollBar();
+    syncScrollBar(true);
     viewport()->update();
     emit rowsChanged();
 }
@@ -176,15 +194,19 @@ void LogMemo::copy() const
 
 bool LogMemo::saveTo(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(toPlainText().toUtf8());
-        if (file.commit())
-            return true;
+    QString text = toPlainText();
+#ifdef Q_OS_WIN
+    // A text file as Notepad shows it.
+    text.replace(u'\n', QStringLiteral("\r\n"));
+#endif
+    try {
+        SaveFileWhole(path, text.toUtf8());
+        return true;
+    } catch (const QuelmaroError& e) {
+        if (error)
+            *error = e.message();
+        return false;
     }
-    if (error)
-        *error = file.errorString();
-    return false;
 }
 
 QMenu* LogMemo::createContextMenu()
@@ -201,8 +223,7 @@ QMenu* LogMemo::createContextMenu()
         QString error;
         if (!path.isEmpty() && !saveTo(path, &error)) {
             QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                            QStringLiteral("Não foi possível salvar o log em ") + path
-                                + QStringLiteral(": ") + error,
+                            QStringLiteral("Não foi possível salvar o log em ") + error,
                             QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
             box.exec();
@@ -233,19 +254,78 @@ void LogMemo::appendChar(QChar c)
     }
     c = shown(c);
     if (m_wrapWidth <= 0)
-        m_wrapWidth = wrapWidth();
+        setWrapWidth();
     Row* row = &m_rows.back();
     const qreal width = advance(c);
     // A character pair (outside the basic plane) stays in one row.
     const bool secondHalf =
         c.isLowSurrogate() && !row->text.isEmpty() && row->text.back().isHighSurrogate();
-    if (!secondHalf && !row->text.isEmpty() && row->width + width > m_wrapWidth) {
-        row->continues = true;
-        m_rows.emplace_back();
+    if (!secondHalf && !row->text.isEmpty()) {
+        // A blank that does not fit stays at the end of its row, unseen, so
+        // that the word before it stays where it is.
+        if (row->width + width > m_wrapWidth && !(c == u' ' && !row->text.endsWith(u' ')))
+            wrapRow(true);
+        else if (row->text.size() >= m_rowChars)
+            wrapRow(false); // characters of no width: they never fill a row
         row = &m_rows.back();
     }
     row->text += c;
     row->width += width;
+}
+
+void LogMemo::wrapRow(bool full)
+{
+    Row& last = m_rows.back();
+    last.continues = true;
+    Row next;
+    // A path or a word that does not fit goes on in the next row from its
+    // last separator, where the row has one ("/tmp/" then "quelmaro…", not
+    // "/t" then "mp/…").
+    qsizetype cut = 0;
+    if (full && !isSeparator(last.text.back())) {
+        for (qsizetype i = last.text.size() - 1; i > 0 && !cut; --i)
+            if (isSeparator(last.text[i - 1]))
+                cut = i;
+    }
+    if (cut > 0) {
+        next.text = last.text.mid(cut);
+        last.text.truncate(cut);
+        last.width = textWidth(last.text);
+        next.width = textWidth(next.text);
+        // A selection in the part that moved moves with it.
+        const qint64 at = m_dropped + rowCount() - 1;
+        for (Spot* spot : {&m_anchor, &m_caret})
+            if (spot->row == at && spot->column > cut)
+                *spot = {at + 1, int(spot->column - cut)};
+    }
+    m_rows.push_back(std::move(next));
+}
+
+bool LogMemo::isSeparator(QChar c)
+{
+    return QStringView(u" /\\-_.,;:=&?|+").contains(c);
+}
+
+qreal LogMemo::textWidth(const QString& text) const
+{
+    qreal width = 0;
+    for (const QChar c : text)
+        width += advance(c);
+    return width;
+}
+
+void LogMemo::setWrapWidth()
+{
+    m_wrapWidth = wrapWidth();
+    // Twice what fits of the narrowest character: room for a mark or two on
+    // letters of a usual width, and a bound for a row of characters of no
+    // width.
+    measureFont();
+    qreal narrowest = m_asciiAdvance[size_t(u'M')];
+    for (char16_t c = u' '; c < 0x7F; ++c)
+        if (m_asciiAdvance[c] > 0)
+            narrowest = std::min(narrowest, m_asciiAdvance[c]);
+    m_rowChars = std::max(16, 2 * int(std::ceil(m_wrapWidth / std::max<qreal>(narrowest, 1))));
 }
 
 void LogMemo::breakLine()
@@ -256,7 +336,7 @@ void LogMemo::breakLine()
 void LogMemo::finishAppend(qint64 firstChanged)
 {
     dropOldRows();
-    syncScrollBar();
+    syncScrollBar(false);
     updateRows(std::max(firstChanged, m_dropped), m_dropped + rowCount() - 1);
     emit rowsChanged();
 }
@@ -277,7 +357,7 @@ void LogMemo::rewrap()
 {
     // Lines as they came, cut again for the new width.
     QStringList lines = toPlainText().split(u'\n');
-    m_wrapWidth = wrapWidth();
+    setWrapWidth();
     m_rows.clear();
     m_rows.emplace_back();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -288,28 +368,37 @@ void LogMemo::rewrap()
     }
     dropOldRows();
     m_anchor = m_caret = {m_dropped, 0};
-    syncScrollBar();
+    syncScrollBar(true);
     viewport()->update();
 }
 
 // --- the view ---
 
-void LogMemo::syncScrollBar()
+void LogMemo::syncScrollBar(bool now)
 {
     QScrollBar* bar = verticalScrollBar();
     const int visible = visibleRows();
     const int maximum = std::max(0, rowCount() - visible);
-    const qint64 shownTop = m_dropped + bar->value();
-    qint64 top =
-        m_followEnd ? m_dropped + maximum : std::clamp(shownTop, m_dropped, m_dropped + maximum);
-    // Once the log is full and at its end, nothing changes here from tick to tick.
-    if (bar->maximum() != maximum || bar->pageStep() != visible
-        || bar->value() != top - m_dropped) {
-        m_syncing = true;
-        static_cast<QuietScrollBar*>(bar)->setAll(maximum, visible, int(top - m_dropped));
-        m_syncing = false;
+    qint64 top = m_dropped + maximum;
+    if (m_followEnd && !now && (bar->maximum() > 0) == (maximum > 0)) {
+        // Following the end, the handle sits at the bottom and hardly moves:
+        // the bar is brought up to date a few times a second instead of on
+        // every tick (its signals and accessibility updates cost more than
+        // the new rows' paint), and at once before the user touches it.
+        if (!m_barTimer.isActive() && !barShows(maximum, visible, maximum))
+            m_barTimer.start(kBarDelayMs, Qt::CoarseTimer, this);
+    } else {
+        if (!m_followEnd)
+            top = std::clamp(m_dropped + bar->value(), m_dropped, m_dropped + maximum);
+        // Once the log is full and at its end, nothing changes here from tick to tick.
+        if (!barShows(maximum, visible, int(top - m_dropped))) {
+            m_syncing = true;
+            static_cast<QuietScrollBar*>(bar)->setAll(maximum, visible, int(top - m_dropped));
+            m_syncing = false;
+        }
+        m_barTimer.stop();
+        top = m_dropped + bar->value();
     }
-    top = m_dropped + bar->value();
     // The rows on screen move up by what came in: the pixels move with
     // them, and only what is new is painted.
     const qint64 moved = top - m_shownTop;
@@ -320,6 +409,42 @@ void LogMemo::syncScrollBar()
         else
             viewport()->update();
     }
+}
+
+bool LogMemo::barShows(int maximum, int page, int value) const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->maximum() == maximum && bar->pageStep() == page && bar->value() == value;
+}
+
+void LogMemo::syncPendingScrollBar()
+{
+    if (m_barTimer.isActive())
+        syncScrollBar(true);
+}
+
+void LogMemo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_barTimer.timerId())
+        syncScrollBar(true);
+    else
+        QAbstractScrollArea::timerEvent(event);
+}
+
+bool LogMemo::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bar is about to be used: it must show the rows as they are.
+    if (watched == verticalScrollBar()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel
+            || event->type() == QEvent::KeyPress))
+        syncPendingScrollBar();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void LogMemo::wheelEvent(QWheelEvent* event)
+{
+    syncPendingScrollBar();
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void LogMemo::scrollContentsBy(int, int)
@@ -350,37 +475,59 @@ void LogMemo::updateRows(qint64 from, qint64 to)
 
 void LogMemo::paintEvent(QPaintEvent* event)
 {
+    measureFont();
     QPainter painter(viewport());
     const QRect area = event->rect();
     const int h = lineHeight();
-    const int ascent = fontMetrics().ascent();
     const QPalette& pal = palette();
     const Spot from = std::min(m_anchor, m_caret);
     const Spot to = std::max(m_anchor, m_caret);
     const bool anySelection = !(from == to);
-    painter.setPen(pal.color(QPalette::Text));
-    for (int line = std::max(0, area.top() / h); line <= area.bottom() / h; ++line) {
+    const int first = std::max(0, area.top() / h);
+    const int last =
+        int(std::min<qint64>(area.bottom() / h, m_dropped + rowCount() - 1 - m_shownTop));
+    // The selection under the text; then the rows' glyphs all in one run, one
+    // call into the paint engine per paint instead of one per row (the rows
+    // of a long line come three and four at a time); then the selected part
+    // of each row again, in the selection's colour.
+    struct Selected {
+        QRect rect;
+        QPointF at;
+        const QString* text;
+    };
+    QVarLengthArray<Selected, 8> selected;
+    for (int line = first; line <= last && anySelection; ++line) {
         const qint64 row = m_shownTop + line;
-        if (row - m_dropped >= rowCount())
-            break;
+        if (row < from.row || row > to.row)
+            continue;
         const Row& r = m_rows[size_t(row - m_dropped)];
-        const int y = line * h;
-        QRect selected;
-        if (anySelection && row >= from.row && row <= to.row) {
-            const qreal left = row == from.row ? columnX(r, from.column) : kMargin;
-            const qreal right =
-                row == to.row ? columnX(r, to.column) : kMargin + r.width + (r.continues ? 0 : 4);
-            selected = QRectF(left, y, right - left, h).toAlignedRect();
-            painter.fillRect(selected, pal.brush(QPalette::Highlight));
-        }
-        drawRow(painter, QPointF(kMargin, y + ascent), r.text);
-        if (!selected.isEmpty()) {
-            painter.save();
-            painter.setClipRect(selected);
-            painter.setPen(pal.color(QPalette::HighlightedText));
-            drawRow(painter, QPointF(kMargin, y + ascent), r.text);
-            painter.restore();
-        }
+        const qreal left = row == from.row ? columnX(r, from.column) : kMargin;
+        const qreal right =
+            row == to.row ? columnX(r, to.column) : kMargin + r.width + (r.continues ? 0 : 4);
+        const QRect rect = QRectF(left, line * h, right - left, h).toAlignedRect();
+        painter.fillRect(rect, pal.brush(QPalette::Highlight));
+        if (!rect.isEmpty())
+            selected.append({rect, QPointF(kMargin, line * h + m_ascent), &r.text});
+    }
+    painter.setPen(pal.color(QPalette::Text));
+    m_glyphs.resize(0);
+    m_positions.resize(0);
+    for (int line = first; line <= last; ++line) {
+        const QPointF at(kMargin, line * h + m_ascent);
+        const QString& text = m_rows[size_t(m_shownTop + line - m_dropped)].text;
+        if (!addGlyphs(at, text))
+            painter.drawText(at, text);
+    }
+    drawGlyphs(painter);
+    for (const Selected& part : selected) {
+        painter.save();
+        painter.setClipRect(part.rect);
+        painter.setPen(pal.color(QPalette::HighlightedText));
+        if (addGlyphs(part.at, *part.text))
+            drawGlyphs(painter);
+        else
+            painter.drawText(part.at, *part.text);
+        painter.restore();
     }
 }
 
@@ -390,7 +537,7 @@ void LogMemo::resizeEvent(QResizeEvent* event)
     if (wrapWidth() != m_wrapWidth)
         rewrap();
     else
-        syncScrollBar();
+        syncScrollBar(true);
 }
 
 void LogMemo::changeEvent(QEvent* event)
@@ -421,35 +568,42 @@ void LogMemo::measureFont() const
         m_asciiGlyph[size_t(c)] = glyph.size() == 1 ? glyph.first() : 0;
     }
     m_lineHeight = std::max(1, fontMetrics().lineSpacing());
+    m_ascent = fontMetrics().ascent();
 }
 
-void LogMemo::drawRow(QPainter& painter, QPointF at, const QString& text)
+bool LogMemo::addGlyphs(QPointF at, const QString& text)
 {
-    measureFont();
     // A board sends few distinct characters: their glyphs are looked up once
     // and placed as they are, instead of shaping the row again on every
     // paint. What the log's font lacks, marks that combine with the
     // character before and pairs beyond the basic plane go the long way.
-    m_glyphs.resize(0);
-    m_positions.resize(0);
-    qreal x = 0;
+    const qsizetype start = m_glyphs.size();
+    qreal x = at.x();
     for (const QChar c : text) {
         const Glyph glyph = glyphOf(c);
         if (!glyph.index) {
-            painter.drawText(at, text);
-            return;
+            m_glyphs.resize(start);
+            m_positions.resize(start);
+            return false;
         }
         m_glyphs.append(glyph.index);
-        m_positions.append(QPointF(x, 0));
+        m_positions.append(QPointF(x, at.y()));
         x += glyph.advance;
     }
+    return true;
+}
+
+void LogMemo::drawGlyphs(QPainter& painter)
+{
     if (m_glyphs.isEmpty())
         return;
     QGlyphRun run;
     run.setRawFont(m_raw);
     run.setGlyphIndexes(m_glyphs);
     run.setPositions(m_positions);
-    painter.drawGlyphRun(at, run);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    m_glyphs.resize(0);
+    m_positions.resize(0);
 }
 
 qreal LogMemo::advance(QChar c) const
@@ -568,6 +722,7 @@ void LogMemo::mouseMoveEvent(QMouseEvent* event)
         return QAbstractScrollArea::mouseMoveEvent(event);
     const QPoint pos = event->position().toPoint();
     // Dragging past the top or the bottom scrolls, a row per move.
+    syncPendingScrollBar();
     if (pos.y() < 0)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (pos.y() > viewport()->height())
@@ -602,6 +757,7 @@ void LogMemo::mouseDoubleClickEvent(QMouseEvent* event)
 
 void LogMemo::keyPressEvent(QKeyEvent* event)
 {
+    syncPendingScrollBar();
     QScrollBar* bar = verticalScrollBar();
     if (event == QKeySequence::Copy)
         copy();

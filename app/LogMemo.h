@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
@@ -18,17 +20,33 @@ class QPainter;
 // what is added and what is visible, so a night of monitoring costs the same
 // memory as a minute and an endless line costs what short lines cost.
 //
+// Why not a QPlainTextEdit: the log was one, and measured (bench/README.md
+// and its history) at 3.7 % of a core for the 960 bytes/s stream, no better
+// than a bare QPlainTextEdit shown the same (3.4 %); 15 % of the samples went
+// into the text document (inserting, and laying the last line out again to
+// place the cursor) and 27 % into painting (every visible line shaped again
+// on each paint, the scroll bar repainted on every tick). A line without line
+// ends, as a board at the wrong baud rate sends, was laid out whole on every
+// tick and froze the window, and the document grew by about 90 MiB an hour.
+// This widget measured 2.2 % against the bare QPlainTextEdit's 3.6 % (0.60),
+// 0.45 of CuteCom's CPU beside it, and stays at 37 MiB after two hours.
+//
 // Text is stored already cut into rows of the log's width (a long line goes
-// on in the next row, and is copied and saved whole), so that adding a byte
-// is constant work and painting touches only the rows on screen. The view
-// follows the end unless the user has scrolled up to read. The text can be
-// selected with the mouse or Ctrl+A, copied with Ctrl+C or the context menu,
-// and saved to a file from the context menu.
+// on in the next row, from its last separator where the row has one, and is
+// copied and saved whole), so that adding a byte is constant work and
+// painting touches only the rows on screen. A row also holds a bounded number
+// of characters, as characters of no width never fill it. The view follows
+// the end unless the user has scrolled up to read. The text can be selected
+// with the mouse or Ctrl+A, copied with Ctrl+C or the context menu, and saved
+// to a file from the context menu. It looks like a terminal, lime on black,
+// whatever the theme.
 class LogMemo final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // About 1 MiB of text: at 960 bytes a second, the last twenty minutes.
     static constexpr int kMaxRows = 20000;
+    static constexpr QRgb kForeground = 0xFF00FF00; // lime
+    static constexpr QRgb kBackground = 0xFF000000;
 
     explicit LogMemo(QWidget* parent = nullptr);
 
@@ -39,16 +57,12 @@ public:
     // Bytes from the board as they come: CR LF, a lone CR and a lone LF each
     // make one line break, also when a CR LF pair is split between two calls.
     void appendRaw(const QByteArray& bytes);
-    // Kept for the monitor's tick: the view follows the end by itself, and
-    // leaves the user where they scrolled to.
-    void moveCaretToEnd() { }
     void clearLog();
 
     // Everything held, rows of one line joined, lines ended by "\n" except
     // the last one.
     QString toPlainText() const;
     QString selectedText() const;
-    bool isReadOnly() const { return true; }
     // The last row is in view and stays so as text comes.
     bool followsEnd() const;
     int rowCount() const { return int(m_rows.size()); }
@@ -71,6 +85,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -98,18 +115,31 @@ private:
 
     void append(const QString& text);
     void appendChar(QChar c);
+    // Starts the next row of the line; "full": the row has no room left, so
+    // the line may go on from its last separator.
+    void wrapRow(bool full);
+    static bool isSeparator(QChar c);
+    qreal textWidth(const QString& text) const;
+    void setWrapWidth();
     void breakLine();
     void finishAppend(qint64 firstChanged);
     void dropOldRows();
     void rewrap();
     void measureFont() const;
-    void drawRow(QPainter& painter, QPointF at, const QString& text);
+    // Adds a row's glyphs at "at" to the run drawn next; false (and nothing
+    // added) when the row must be drawn the long way.
+    bool addGlyphs(QPointF at, const QString& text);
+    void drawGlyphs(QPainter& painter);
     struct Glyph {
         quint32 index; // 0: drawn the long way
         qreal advance;
     };
     Glyph glyphOf(QChar c) const;
-    void syncScrollBar();
+    // "now": also the scroll bar, which otherwise follows a little later
+    // while the view follows the end.
+    void syncScrollBar(bool now);
+    bool barShows(int maximum, int page, int value) const;
+    void syncPendingScrollBar();
     qreal advance(QChar c) const;
     qreal wrapWidth() const;
     int lineHeight() const;
@@ -129,6 +159,7 @@ private:
     bool m_lastWasCR = false;
     bool m_followEnd = true;
     bool m_syncing = false; // the scroll bar is being set from the text, not by the user
+    QBasicTimer m_barTimer; // the scroll bar is behind the rows until it fires
     qint64 m_changedFrom = -1;
     mutable std::array<qreal, 128> m_asciiAdvance{};
     mutable std::array<quint32, 128> m_asciiGlyph{}; // 0: not in the font, drawn the long way
@@ -138,8 +169,10 @@ private:
     QList<quint32> m_glyphs; // kept between paints, so as not to allocate
     QList<QPointF> m_positions;
     mutable int m_lineHeight = 1;
+    mutable int m_ascent = 0;
     mutable bool m_measured = false;
     qreal m_wrapWidth = 0;
+    int m_rowChars = 64; // the most characters a row holds, set with the width
     Spot m_anchor, m_caret;
     bool m_selecting = false;
 };

@@ -1,18 +1,21 @@
-// The far end of two serial lines for two programs side by side: two
+// The far end of three serial lines for programs side by side: three
 // pseudo-terminals fed the same 960 bytes a second (a 9600 baud board that
-// talks all the time), a few bytes every 10 ms as such a line delivers them.
+// talks all the time), as such a line delivers them (a few bytes every 10 ms,
+// or whole lines for "long-lines").
 //
-//   bench_feed
-//     prints "<path A> <path B>", waits until a program has opened each of
-//     them, prints "open", then feeds both until it is killed or stdin closes.
-//     Prints "timeout" and exits 1 when a path is not opened within 60 s.
+//   bench_feed [STREAM]
+//     STREAM: short (the default), long, long-lines, aa, zero-width (see
+//     StreamText.h). Prints "<path A> <path B> <path C>", waits until a
+//     program has opened each of them, prints "open", then feeds them until
+//     it is killed or stdin closes. Prints "timeout" and exits 1 when a path
+//     is not opened within 60 s.
 #include "Pty.h"
 #include "StreamText.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <poll.h>
-#include <string_view>
 #include <thread>
 
 namespace {
@@ -26,17 +29,24 @@ bool opened(const Pty& pty)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
-    const Pty a, b;
-    if (!a.ok() || !b.ok())
-        return 1;
-    std::printf("%s %s\n", qPrintable(a.path()), qPrintable(b.path()));
+    Stream stream = Stream::Short;
+    if (argc > 1 && !streamNamed(argv[1], &stream)) {
+        std::fprintf(stderr, "bench_feed: no stream named %s\n", argv[1]);
+        return 2;
+    }
+    const std::array<Pty, 3> ports;
+    for (const Pty& p : ports)
+        if (!p.ok())
+            return 1;
+    std::printf("%s %s %s\n", qPrintable(ports[0].path()), qPrintable(ports[1].path()),
+                qPrintable(ports[2].path()));
     std::fflush(stdout);
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!opened(a) || !opened(b)) {
+    while (!std::all_of(ports.begin(), ports.end(), opened)) {
         if (Clock::now() > deadline) {
             std::printf("timeout\n");
             return 1;
@@ -46,9 +56,7 @@ int main()
     std::printf("open\n");
     std::fflush(stdout);
 
-    const std::string_view text(kStreamText, sizeof kStreamText - 1);
-    size_t at = 0;
-    long long sent = 0;
+    StreamFeed feed(stream);
     const auto start = Clock::now();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -59,16 +67,10 @@ int main()
             if (::read(STDIN_FILENO, &c, 1) <= 0)
                 return 0;
         }
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        long long owed = static_cast<long long>(s * 960.0) - sent;
-        while (owed > 0) {
-            const size_t n = std::min<size_t>(size_t(owed), text.size() - at);
-            const QByteArray piece(text.data() + at, qsizetype(n));
-            a.write(piece);
-            b.write(piece);
-            at = (at + n) % text.size();
-            sent += qint64(n);
-            owed -= qint64(n);
-        }
+        const QByteArray piece =
+            feed.due(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!piece.isEmpty())
+            for (const Pty& p : ports)
+                p.write(piece);
     }
 }

@@ -3,27 +3,31 @@
 // recorded instead of shown. Run under an X server (bench/run uses Xvfb) so
 // the log really paints.
 //
-//   bench_monitor latency SAMPLES
-//     one short line written at random gaps (30..130 ms, never in step with
-//     the 50 ms monitor timer); per line the time from the write to the line
-//     entering the log's document, and to the log's next paint:
-//     "latency_doc median_ms <x> p99_ms <y> max_ms <z> n <n>", "latency_paint ..."
-//   bench_monitor stream SECONDS
-//     a steady 960 bytes/s of mixed lines (CR LF, LF, lone CR, UTF-8) from a
-//     separate writer process, so only the window's own work is counted:
-//     "stream cpu_pct <x> ... rss_start_mb <a> rss_end_mb <b> growth_mb_per_h <g> ..."
+//   bench_monitor latency SAMPLES [long]
+//     one short line (or with "long" one of 72 characters, three rows of the
+//     log) written at random gaps (30..130 ms, never in step with the 50 ms
+//     monitor timer); per line the time from the write to the line entering
+//     the log, and to the log's next paint: "latency_doc[_long] median_ms <x>
+//     p99_ms <y> max_ms <z> n <n>", "latency_paint[_long] ..."
+//   bench_monitor stream SECONDS [STREAM]
+//     a steady 960 bytes/s of mixed lines (CR LF, LF, lone CR, UTF-8; or
+//     another STREAM of StreamText.h: long, long-lines, aa, zero-width) from
+//     a separate writer process, so only the window's own work is counted:
+//     "stream[_long|_long_lines|_aa|_zw] cpu_pct <x> ... rss_start_mb <a>
+//     rss_end_mb <b> growth_mb_per_h <g> ..."
 //   bench_monitor stream-aa SECONDS
 //     the same with 0xAA bytes and no line end (a board at the wrong baud
 //     rate): "stream_aa ...", with the worst stall of the event loop and the
 //     time the toggle takes to close the port at the end
-//   bench_monitor hour
-//     two hours of the stream put into the log at once: resident memory after
-//     one hour's worth and after two ("hour rss_1h_mb <a> rss_2h_mb <b> ...")
-//   bench_monitor stream-reference SECONDS
+//   bench_monitor hour [long]
+//     two hours of the stream (or of the long lines) put into the log at
+//     once: resident memory after one hour's worth and after two
+//     ("hour[_long] rss_1h_mb <a> rss_2h_mb <b> ...")
+//   bench_monitor stream-reference SECONDS [STREAM]
 //     the same stream read by the bare reference window straight from the
 //     device ("stream_reference ..."); bench/run runs it beside "stream", so
 //     that the machine's mood weighs on both alike
-//   bench_monitor stream-plain SECONDS
+//   bench_monitor stream-plain SECONDS [STREAM]
 //     the same again, shown by a bare QPlainTextEdit of the log's size that
 //     appends what came every 50 ms ("stream_plain ..."): what showing the
 //     stream costs with Qt's text widget alone
@@ -137,7 +141,7 @@ public:
     }
 };
 
-int latency(int samples)
+int latency(int samples, bool longLines)
 {
     Pty pty;
     if (!pty.ok())
@@ -156,11 +160,11 @@ int latency(int samples)
         int newest = -1;
         for (int row = log->rowCount() - 1; row >= 0; --row) {
             const QString text = log->rowText(row);
-            if (text.isEmpty())
+            if (text.isEmpty() || text.startsWith(u'.')) // a long line's rest
                 continue;
             if (!text.startsWith(u'S'))
                 break;
-            const int k = text.mid(1).toInt();
+            const int k = text.mid(1, 5).toInt();
             if (k < nextInDoc)
                 break;
             newest = std::max(newest, k);
@@ -181,7 +185,10 @@ int latency(int samples)
         std::uniform_int_distribution<int> gap(30, 130);
         for (int i = 0; i < samples; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(gap(rng)));
-            const QByteArray line = "S" + QByteArray::number(i).rightJustified(5, '0') + "\r\n";
+            QByteArray line = "S" + QByteArray::number(i).rightJustified(5, '0');
+            if (longLines) // wraps into three rows of the log
+                line += ' ' + QByteArray(72 - 7, '.');
+            line += "\r\n";
             written[size_t(i)].store(nowNs(), std::memory_order_release);
             pty.write(line);
         }
@@ -207,42 +214,33 @@ int latency(int samples)
     }
     const Stats d = stats(toDoc);
     const Stats p = stats(toPaint);
-    std::printf("latency_doc median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", d.median, d.p99, d.max,
-                samples);
-    std::printf("latency_paint median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", p.median, p.p99,
-                p.max, samples);
+    const char* suffix = longLines ? "_long" : "";
+    std::printf("latency_doc%s median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", suffix, d.median,
+                d.p99, d.max, samples);
+    std::printf("latency_paint%s median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", suffix, p.median,
+                p.p99, p.max, samples);
     return 0;
 }
 
-// A board at the wrong baud rate: 0xAA and never a line end.
-bool g_noLineEnds = false;
+// What the writer sends (StreamText.h).
+Stream g_stream = Stream::Short;
 
-// Runs in a child process: 960 bytes a second, a few bytes every 10 ms as a
-// 9600 baud line delivers them, after one byte from go.
+// Runs in a child process: 960 bytes a second, as a 9600 baud line delivers
+// them, after one byte from go.
 [[noreturn]] void streamWriter(const Pty& pty, int go)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     char c;
     if (::read(go, &c, 1) != 1)
         std::_Exit(0);
-    const std::string garbage(64, '\xAA');
-    const std::string_view text = g_noLineEnds
-        ? std::string_view(garbage)
-        : std::string_view(kStreamText, sizeof kStreamText - 1);
-    size_t at = 0;
-    long long sent = 0;
+    StreamFeed feed(g_stream);
     const auto start = Clock::now();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        long long owed = static_cast<long long>(s * 960.0) - sent;
-        while (owed > 0) {
-            const size_t n = std::min<size_t>(size_t(owed), text.size() - at);
-            pty.write(QByteArray(text.data() + at, qsizetype(n)));
-            at = (at + n) % text.size();
-            sent += qint64(n);
-            owed -= qint64(n);
-        }
+        const QByteArray piece =
+            feed.due(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!piece.isEmpty())
+            pty.write(piece);
     }
 }
 
@@ -389,14 +387,19 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     };
     const LogMemo* log = w ? ui(*w->frm).Memo1 : nullptr;
     const QTextDocument* doc = r && r->log ? r->log->document() : nullptr;
-    const char* name = shown == Shown::Program ? (g_noLineEnds ? "stream_aa" : "stream")
+    const char* streamName = g_stream == Stream::Garbage ? "_aa"
+        : g_stream == Stream::ZeroWidth                  ? "_zw"
+        : g_stream == Stream::LongBytes                  ? "_long"
+        : g_stream == Stream::LongLines                  ? "_long_lines"
+                                                         : "";
+    const char* what = shown == Shown::Program ? "stream"
         : shown == Shown::PlainLog             ? "stream_plain"
                                                : "stream_reference";
-    std::printf("%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
+    std::printf("%s%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
                 " rss_end_mb %.1f growth_mb_per_h %.1f stall_max_ms %.1f toggle_ms %.1f chars %lld"
                 " lines %d seconds %.0f\n",
-                name, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last), rss.front(),
-                rss.back(), mbPerHour, double(worstGapNs) / 1e6 - 10.0, toggleMs,
+                what, streamName, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last),
+                rss.front(), rss.back(), mbPerHour, double(worstGapNs) / 1e6 - 10.0, toggleMs,
                 log       ? static_cast<long long>(log->toPlainText().size())
                     : doc ? static_cast<long long>(doc->characterCount())
                           : static_cast<long long>(r->received.size()),
@@ -411,12 +414,13 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
 // monitor's ticks would (48 bytes each), as fast as it takes, painting every
 // twentieth tick: resident memory at the start, after one hour's worth and
 // after two. A bounded log shows the same after one hour as after two.
-int hour()
+int hour(bool longLines)
 {
     Pty pty;
     Window w(pty.path());
     LogMemo* log = FrmControls(*w.frm).Memo1;
-    const std::string_view text(kStreamText, sizeof kStreamText - 1);
+    const std::string_view text = longLines ? std::string_view(kLongText, sizeof kLongText - 1)
+                                            : std::string_view(kStreamText, sizeof kStreamText - 1);
     QByteArray hourOfText;
     while (hourOfText.size() < 960 * 3600)
         hourOfText.append(text.data(), qsizetype(text.size()));
@@ -432,8 +436,8 @@ int hour()
         spin(200);
         mb = rssMb();
     }
-    std::printf("hour rss_start_mb %.1f rss_1h_mb %.1f rss_2h_mb %.1f rows %d\n", start, after[0],
-                after[1], log->rowCount());
+    std::printf("%s rss_start_mb %.1f rss_1h_mb %.1f rss_2h_mb %.1f rows %d\n",
+                longLines ? "hour_long" : "hour", start, after[0], after[1], log->rowCount());
     return 0;
 }
 
@@ -441,29 +445,35 @@ int hour()
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2 && std::string_view(argv[1]) == "hour") {
+    const std::string_view mode = argc >= 2 ? argv[1] : "";
+    const std::string_view option = argc >= 3 ? argv[argc - 1] : "";
+    if (mode == "hour") {
         QApplication app(argc, argv);
-        return hour();
+        return hour(option == "long");
     }
-    if (argc == 3 && std::string_view(argv[1]) == "latency") {
+    if (mode == "latency" && argc >= 3) {
         QApplication app(argc, argv);
-        return latency(std::atoi(argv[2]));
+        return latency(std::atoi(argv[2]), argc == 4 && option == "long");
     }
-    const std::string_view mode = argc == 3 ? argv[1] : "";
-    g_noLineEnds = mode == "stream-aa";
-    const std::optional<Shown> shown = mode == "stream" || g_noLineEnds
+    if (mode == "stream-aa")
+        g_stream = Stream::Garbage;
+    else if (argc == 4 && !streamNamed(argv[3], &g_stream))
+        g_stream = Stream(-1);
+    const std::optional<Shown> shown = mode == "stream" || mode == "stream-aa"
         ? std::optional(Shown::Program)
         : mode == "stream-reference" ? std::optional(Shown::ReaderOnly)
         : mode == "stream-plain"     ? std::optional(Shown::PlainLog)
                                      : std::nullopt;
-    if (shown) {
+    if (shown && (argc == 3 || argc == 4) && g_stream != Stream(-1)) {
         Pty pty; // before the fork, so the writer holds the master too
         if (!pty.ok())
             die("no pseudo-terminal");
         return stream(argc, argv, std::atoi(argv[2]), pty, *shown);
     }
     std::fprintf(stderr,
-                 "usage: bench_monitor latency SAMPLES | stream SECONDS | stream-aa SECONDS"
-                 " | stream-reference SECONDS | stream-plain SECONDS | hour\n");
+                 "usage: bench_monitor latency SAMPLES [long] | stream SECONDS [STREAM]"
+                 " | stream-aa SECONDS | stream-reference SECONDS [STREAM]"
+                 " | stream-plain SECONDS [STREAM] | hour [long]\n"
+                 "  STREAM: short, long, long-lines, aa, zero-width\n");
     return 2;
 }

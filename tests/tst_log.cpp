@@ -1,15 +1,22 @@
 // The troubleshooting log: line ends as the board sends them, a bound on
-// what it keeps, endless lines, following the end, selecting, copying and
-// saving.
+// what it keeps, endless lines (also of characters of no width), where rows
+// wrap, following the end, selecting, copying and saving, and colours that
+// can be read.
 #include "LogMemo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -31,6 +38,51 @@ QString lines(int from, int to)
     return text;
 }
 
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a stretch of the log is painted with: the colour most of its pixels
+// have (the background), and the one that stands out most from it (the
+// text where a glyph covers whole pixels).
+struct Painted {
+    QRgb background = 0, text = 0;
+};
+
+Painted paintedIn(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++count[image.pixel(x, y) | 0xFF000000];
+    Painted p;
+    p.background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                       return a.second < b.second;
+                   })->first;
+    p.text = p.background;
+    for (const auto& [colour, n] : count)
+        if (contrast(colour, p.background) > contrast(p.text, p.background))
+            p.text = colour;
+    return p;
+}
+
+QString hex(QRgb c)
+{
+    return QColor(c).name();
+}
+
 } // namespace
 
 class TstLog : public QObject {
@@ -40,6 +92,11 @@ private slots:
     void lineEnds();
     void keepsTheMostRecentRows();
     void endlessLineIsCutIntoRows();
+    void charactersOfNoWidthStillFillRows_data();
+    void charactersOfNoWidthStillFillRows();
+    void longLinesWrapAtSeparators();
+    void readableInLightAndDarkThemes_data();
+    void readableInLightAndDarkThemes();
     void followsTheEndUnlessScrolledUp();
     void selectAndCopy();
     void saveLog();
@@ -116,6 +173,107 @@ void TstLog::endlessLineIsCutIntoRows()
     QCOMPARE(s.log.selectedText(), QString(500 * 48, u'U'));
 }
 
+void TstLog::charactersOfNoWidthStillFillRows_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("zero-width spaces") << QStringLiteral("\u200B");
+    QTest::newRow("combining accents") << QStringLiteral("\u0301");
+    QTest::newRow("accents on letters") << QStringLiteral("e\u0301");
+}
+
+void TstLog::charactersOfNoWidthStillFillRows()
+{
+    // They never fill a row by width: a row that grew by them alone was laid
+    // out whole on every paint, ever longer.
+    QFETCH(QString, unit);
+    ShownLog s;
+    const QString text = unit.repeated(20000 / int(unit.size()));
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype at = 0; at < bytes.size(); at += 48)
+        s.log.appendRaw(bytes.mid(at, 48));
+    int longest = 0;
+    for (int row = 0; row < s.log.rowCount(); ++row)
+        longest = std::max(longest, int(s.log.rowText(row).size()));
+    // Far more than fits of any character, far less than the run.
+    QVERIFY2(longest <= s.log.viewport()->width(), qPrintable(QString::number(longest)));
+    QCOMPARE(s.log.toPlainText(), text); // still one line when copied or saved
+    s.log.grab();
+}
+
+void TstLog::longLinesWrapAtSeparators()
+{
+    ShownLog s;
+    const QString path = QStringLiteral("Salvo em /tmp/quelmaro/backup-2026-12-16/"
+                                        "configuracao-anterior.txt, ok");
+    s.log.addLine(QStringLiteral("VOX"));
+    s.log.addLine(path);
+    QString rows;
+    QStringList cut;
+    for (int row = 1; row < s.log.rowCount() && rows.size() < path.size(); ++row) {
+        rows += s.log.rowText(row);
+        cut.append(s.log.rowText(row));
+    }
+    QCOMPARE(rows, path);
+    QVERIFY2(cut.size() > 2, qPrintable(cut.join(u'|')));
+    // Every row but the last ends where a word or a part of the path does.
+    for (qsizetype i = 0; i + 1 < cut.size(); ++i)
+        QVERIFY2(QStringLiteral(" /-.,").contains(cut[i].back()), qPrintable(cut.join(u'|')));
+    QCOMPARE(s.log.toPlainText(), QStringLiteral("VOX\n") + path + u'\n');
+
+    // A selection in the part that goes on in the next row goes with it.
+    LogMemo log;
+    log.resize(166, 144);
+    log.appendRaw("/dev/ttyUSB0");
+    log.selectAll();
+    log.appendRaw("/quelmaro/configuracao");
+    QCOMPARE(log.selectedText(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+void TstLog::readableInLightAndDarkThemes_data()
+{
+    QTest::addColumn<QPalette>("theme");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    QTest::newRow("dark") << dark;
+}
+
+void TstLog::readableInLightAndDarkThemes()
+{
+    QFETCH(QPalette, theme);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(theme);
+    ShownLog s;
+    s.log.addLine(QStringLiteral("Porta aberta"));
+    s.log.appendRaw("VOX v1.3 |||| IIII ---- ====\r\n");
+    const int h = s.log.fontMetrics().lineSpacing();
+    const QPoint origin = s.log.viewport()->mapTo(&s.log, QPoint(0, 0));
+    const QRect secondRow(origin + QPoint(0, h), QSize(s.log.viewport()->width(), h));
+
+    const Painted plain = paintedIn(s.log.grab().toImage(), secondRow);
+    // The terminal's lime, on a background it reads on (4.5:1 at least).
+    QCOMPARE(hex(plain.text), hex(qRgb(0, 255, 0)));
+    QVERIFY2(contrast(plain.text, plain.background) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3:1")
+                            .arg(hex(plain.text), hex(plain.background))
+                            .arg(contrast(plain.text, plain.background), 0, 'f', 2)));
+
+    s.log.selectAll();
+    const QRect selectedPart = secondRow.adjusted(0, 0, -secondRow.width() / 2, 0);
+    const Painted selected = paintedIn(s.log.grab().toImage(), selectedPart);
+    QVERIFY2(contrast(selected.text, selected.background) >= 4.5,
+             qPrintable(QStringLiteral("selected: %1 on %2: %3:1")
+                            .arg(hex(selected.text), hex(selected.background))
+                            .arg(contrast(selected.text, selected.background), 0, 'f', 2)));
+    QVERIFY(selected.background != plain.background); // the selection shows
+    QApplication::setPalette(before);
+}
+
 void TstLog::followsTheEndUnlessScrolledUp()
 {
     ShownLog s;
@@ -125,6 +283,18 @@ void TstLog::followsTheEndUnlessScrolledUp()
     QCOMPARE(bar->value(), bar->maximum());
     s.log.addLine(QStringLiteral("Resposta incompleta do dispositivo!"));
     QCOMPARE(bar->value(), bar->maximum()); // the reason of a failure is in view
+    // The bar shows what came soon after, and at once when the user reaches
+    // for it: one notch of the wheel up from the end, not from a stale end.
+    QTRY_COMPARE(bar->maximum() + bar->pageStep(), s.log.rowCount());
+    s.log.appendRaw(lines(100, 110).toUtf8());
+    const QPointF inside(10, 10);
+    QWheelEvent notchUp(inside, s.log.viewport()->mapToGlobal(inside), {}, {0, 120}, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s.log.viewport(), &notchUp);
+    QCOMPARE(bar->maximum() + bar->pageStep(), s.log.rowCount());
+    QVERIFY2(bar->value() < bar->maximum() && bar->value() > bar->maximum() - bar->pageStep(),
+             qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    QVERIFY(!s.log.followsEnd());
 
     // Scrolled up to read: new lines leave the view where it is.
     bar->setValue(10);

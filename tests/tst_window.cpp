@@ -119,7 +119,7 @@ void TstWindow::initialState()
     QCOMPARE(ui(f).dadosconfLabel->text(), QStringLiteral("Dados de Config: (0)"));
     QCOMPARE(ui(f).ToggleBox1->text(), QStringLiteral("Monitor Serial"));
     QVERIFY(ui(f).ToggleBox1->isCheckable() && !ui(f).ToggleBox1->isChecked());
-    QVERIFY(ui(f).Memo1->isReadOnly() && ui(f).Memo1->toPlainText().isEmpty());
+    QVERIFY(ui(f).Memo1->toPlainText().isEmpty());
     QCOMPARE(ui(f).debug->text(), QStringLiteral("DEBUG"));
     QCOMPARE(ui(f).CheckBox2->text(), QStringLiteral("SHWMSG"));
     QCOMPARE(ui(f).MenuItem1->text(), QStringLiteral("Troubleshooting"));
