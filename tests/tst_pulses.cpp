@@ -99,10 +99,11 @@ Result runCli(const LinedBoard& board, const QStringList& args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kLinesVariable), board.socket);
     p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     p.waitForFinished(30000);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, err};
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+            QString::fromUtf8(p.readAll())};
 }
 
 // The window on the real serial link, its selector on the given port.
@@ -124,10 +125,14 @@ struct Window {
 
 Result write(Front front, LinedBoard& board)
 {
-    if (front == Front::CommandLine)
-        return runCli(board,
-                      {"write", "--port", board.process.path(), "--settings", kSettings,
-                       "--identifier", kIdentifier});
+    if (front == Front::CommandLine) {
+        Result r = runCli(board,
+                          {"write", "--port", board.process.path(), "--settings", kSettings,
+                           "--identifier", kIdentifier});
+        r.ok = r.ok
+            && r.detail.contains(QStringLiteral("Verificado: ") + kSettings + u' ' + kIdentifier);
+        return r;
+    }
     const LinesInThisProcess lines(board.socket);
     Window w(board.process.path());
     ui(w.f).MenuItem1->trigger(); // the panel holds the log
@@ -148,7 +153,7 @@ Result write(Front front, LinedBoard& board)
 Result read(Front front, LinedBoard& board)
 {
     if (front == Front::CommandLine) {
-        Result r = runCli(board, {"read", "--port", board.process.path()});
+        Result r = runCli(board, {"read", "--raw", "--port", board.process.path()});
         r.ok = r.ok && r.detail.contains(QStringLiteral("§2515000501911"));
         return r;
     }
@@ -179,7 +184,7 @@ QString pulseFault(LinedBoard& board)
     const qint64 opened = board.process.firstEvent(QStringLiteral("client opened"));
     const double identifier = sent[2].ms;
     const QList<LineChange> all = board.changes();
-    for (const QString line : {QStringLiteral("DTR"), QStringLiteral("RTS")}) {
+    for (const QString& line : {QStringLiteral("DTR"), QStringLiteral("RTS")}) {
         QList<LineChange> c;
         for (const LineChange& change : all) {
             if (change.line == line)
@@ -324,7 +329,10 @@ void TstPulses::boardRestartsWhenDtrGoesOn()
     QTest::qWait(600);
     const QByteArray after = port.read();
     port.close();
-    QVERIFY2(after.contains("CW=") == restarts, after.constData());
+    QVERIFY2(after.contains("CW=") == restarts,
+             qPrintable(QStringLiteral("after \"%1\" the board %2 (it sent \"%3\")")
+                            .arg(steps, restarts ? "did not restart" : "restarted",
+                                 QString::fromLatin1(after))));
     QCOMPARE(board.count(QStringLiteral("DTR went on: reset")), restarts ? 1 : 0);
 }
 
@@ -379,13 +387,12 @@ int main(int argc, char** argv)
             preload += QByteArray(":") + more;
         ::setenv("LD_PRELOAD", preload.constData(), 1);
         ::setenv("QUELMARO_PRELOAD_TRIED", "1", 1);
-#ifdef __SANITIZE_ADDRESS__
-        // ASan wants its runtime first in the library list; the library has
-        // none of its own and only wraps two calls, so the order is harmless.
+        // Under AddressSanitizer its runtime wants to come first in the
+        // library list. The library has no sanitizer runtime of its own and
+        // only wraps ioctl and close, so the order does no harm there.
         QByteArray asan = qgetenv("ASAN_OPTIONS");
         asan += QByteArray(asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0";
         ::setenv("ASAN_OPTIONS", asan.constData(), 1);
-#endif
         ::execv("/proc/self/exe", argv);
         std::perror("tst_pulses: running again with the modem-line library");
         return 1;

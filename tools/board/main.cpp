@@ -210,6 +210,7 @@ private:
     void readLines()
     {
         for (const ModemLineReports::Change& change : m_lines->take()) {
+            // The library stamps CLOCK_MONOTONIC, which is steady_clock here.
             const Clock::time_point at{std::chrono::microseconds(change.hostUs)};
             const double ms = std::chrono::duration<double, std::milli>(at - logStart()).count();
             log(QStringLiteral("line %1 %2 at %3 ms")
