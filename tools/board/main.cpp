@@ -129,7 +129,7 @@ public:
                 clientOpened();
             // After an opening and before a closing seen in the same turn:
             // the host changes the lines only while it holds the port.
-            if (ready > 0 && (fds[1].revents & POLLIN))
+            if (m_lines && ready > 0 && (fds[1].revents & POLLIN))
                 readLines();
             if (hungUp) {
                 if (m_clientOpen)
