@@ -27,17 +27,36 @@
 #include <QTimer>
 #include <QUrl>
 
-QByteArray ConfigText;
-QString LastPortList;
-
 namespace {
 
 const QString kMakerUrl = QStringLiteral(QUELMARO_MAKER_URL);
 
-QString valueCaption(const char* name, int blanks, int value, const char* unit)
+// The three track bars: which setting, and what the window's design gives
+// them beyond the setting's own facts (the caption's padding, the ticks).
+struct TrackBar {
+    Settings::Id id;
+    int blanks;
+    int tick;
+};
+constexpr TrackBar kSensitivityBar{Settings::Id::Sensitivity, 17, 1};
+constexpr TrackBar kRelaxationBar{Settings::Id::Relaxation, 2, 100};
+constexpr TrackBar kAntiloopBar{Settings::Id::Antiloop, 21, 50};
+
+QString valueCaption(const TrackBar& bar, int value)
 {
-    return QString::fromUtf8(name) + QString(blanks, u' ') + QStringLiteral("( ")
-        + QString::number(value) + QString::fromUtf8(unit) + QStringLiteral(" )");
+    const SettingDescription& row = Settings::Row(bar.id);
+    return QString::fromUtf8(row.caption) + QString(bar.blanks, u' ') + QStringLiteral("( ")
+        + QString::number(value) + QString::fromUtf8(row.unit) + QStringLiteral(" )");
+}
+
+// A choice's items as the window lists them ("Bip 1", "10M").
+QStringList choiceItems(Settings::Id id)
+{
+    const SettingDescription& row = Settings::Row(id);
+    QStringList items;
+    for (int value : row.choices)
+        items << QString::fromUtf8(row.itemFormat).arg(value);
+    return items;
 }
 
 // Labels placed without a width grow and shrink with their captions, which
@@ -83,10 +102,10 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     , m_dialogs(services.dialogs ? std::move(services.dialogs)
                                  : std::make_unique<MessageBoxDialogs>(this))
 {
-    LazSerial = m_serial.get();
-    LazSerial->setObjectName(QStringLiteral("LazSerial"));
-    LazSerial->setParent(this); // findable; still owned (and deleted first) by m_serial
-    m_engine = new ExchangeEngine(*LazSerial, {}, this);
+    serialLink = m_serial.get();
+    serialLink->setObjectName(QStringLiteral("LazSerial"));
+    serialLink->setParent(this); // findable; still owned (and deleted first) by m_serial
+    m_engine = new ExchangeEngine(*serialLink, {}, this);
     m_engine->setObjectName(QStringLiteral("engine"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_scale = (screen ? screen->logicalDotsPerInch() : 96.0) / Design::kPixelsPerInch;
@@ -98,20 +117,23 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     setPixelFont(this, scaled(Design::kFontHeight));
 
     createControls();
-    createTimers();
-    connectHandlers();
+    showSettings();
+    portListTimer = new QTimer(this);
+    portListTimer->setInterval(100);
+    portListTimer->start();
+    connectControls();
     connectEngine();
     fitToControls();
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(m_dialogs.get()))
-        boxes->setLogSource([this] { return Memo1 ? Memo1->toPlainText() : QString(); });
+        boxes->setLogSource([this] { return logView ? logView->toPlainText() : QString(); });
     nameControls();
 
     // The system's list may come a few milliseconds after the window is up.
     m_ports->whenListed([this] {
-        FormCreate();
+        refillPortList();
         // The selector comes up on its first port, as the window was designed.
-        if (cmbSerial->count() > 0)
-            cmbSerial->setCurrentIndex(0);
+        if (portSelector->count() > 0)
+            portSelector->setCurrentIndex(0);
     });
 }
 
@@ -165,128 +187,124 @@ bool Tfrm::event(QEvent* event)
 
 void Tfrm::createControls()
 {
-    Label2 = newLabel(QStringLiteral("Quelmaro"), this);
-    Label2->setAlignment(Qt::AlignCenter);
-    setPixelFont(Label2, scaled(Design::kHeadingFontHeight));
-    place(Label2, Design::Label2);
+    titleLabel = newLabel(QStringLiteral("Quelmaro"), this);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    setPixelFont(titleLabel, scaled(Design::kHeadingFontHeight));
+    place(titleLabel, Design::Label2);
 
-    Label1 = newLabel(QStringLiteral("Serial:"), this);
-    place(Label1, Design::Label1);
+    serialLabel = newLabel(QStringLiteral("Serial:"), this);
+    place(serialLabel, Design::Label1);
 
     // Created before the selector so that it lies behind it.
-    Label9 = newLabel(QStringLiteral("........."), this);
-    place(Label9, Design::Label9);
+    portPlaceholder = newLabel(QStringLiteral("........."), this);
+    place(portPlaceholder, Design::Label9);
 
-    cmbSerial = new QComboBox(this);
-    cmbSerial->addItem(QStringLiteral(" "));
-    place(cmbSerial, Design::cmbSerial);
+    portSelector = new QComboBox(this);
+    portSelector->addItem(QStringLiteral(" "));
+    place(portSelector, Design::cmbSerial);
 
-    Button2 = new QPushButton(QStringLiteral("1.Ler"), this);
-    setPixelFont(Button2, scaled(Design::kButtonFontHeight));
-    place(Button2, Design::Button2);
+    readButton = new QPushButton(QStringLiteral("1.Ler"), this);
+    setPixelFont(readButton, scaled(Design::kButtonFontHeight));
+    place(readButton, Design::Button2);
 
-    Button1 = new QPushButton(QStringLiteral("2.Gravar"), this);
-    setPixelFont(Button1, scaled(Design::kButtonFontHeight));
-    Button1->setEnabled(false);
-    place(Button1, Design::Button1);
+    writeButton = new QPushButton(QStringLiteral("2.Gravar"), this);
+    setPixelFont(writeButton, scaled(Design::kButtonFontHeight));
+    writeButton->setEnabled(false);
+    place(writeButton, Design::Button1);
 
-    const auto trackBar = [this](int minimum, int maximum, int tick, int position,
-                                 const Design::Place& at) {
-        auto* bar = new QSlider(Qt::Horizontal, this);
-        bar->setRange(minimum, maximum);
-        bar->setTickPosition(QSlider::TicksBelow);
-        bar->setTickInterval(tick);
-        bar->setValue(position);
-        place(bar, at);
-        return bar;
+    const auto trackBar = [this](const TrackBar& bar, const Design::Place& at) {
+        const SettingDescription& row = Settings::Row(bar.id);
+        auto* slider = new QSlider(Qt::Horizontal, this);
+        slider->setRange(row.low, row.high);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(bar.tick);
+        place(slider, at);
+        return slider;
     };
-    Label3 = newLabel(QString(), this);
-    sensibilidade =
-        trackBar(Limits::kSensitivity.low, Limits::kSensitivity.high, 1, 5, Design::sensibilidade);
-    Label4 = newLabel(QString(), this);
-    relaxamento =
-        trackBar(Limits::kRelaxation.low, Limits::kRelaxation.high, 100, 1200, Design::relaxamento);
-    Label5 = newLabel(QString(), this);
-    antiloop = trackBar(Limits::kAntiloop.low, Limits::kAntiloop.high, 50, 300, Design::antiloop);
+    sensitivityCaption = newLabel(QString(), this);
+    sensitivitySlider = trackBar(kSensitivityBar, Design::sensibilidade);
+    relaxationCaption = newLabel(QString(), this);
+    relaxationSlider = trackBar(kRelaxationBar, Design::relaxamento);
+    antiloopCaption = newLabel(QString(), this);
+    antiloopSlider = trackBar(kAntiloopBar, Design::antiloop);
+    // Placed once their captions hold a value, so that they start at their size.
+    showCaptions();
+    place(sensitivityCaption, Design::Label3);
+    place(relaxationCaption, Design::Label4);
+    place(antiloopCaption, Design::Label5);
 
-    // The captions come from the handlers, so start and change read alike.
-    sensibilidadeChange();
-    relaxamentoChange();
-    antiloopChange();
-    place(Label3, Design::Label3);
-    place(Label4, Design::Label4);
-    place(Label5, Design::Label5);
+    rogerBeepCheck =
+        new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::RogerBeep).caption), this);
+    place(rogerBeepCheck, Design::CheckBox1);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Roger Bip"), this);
-    place(CheckBox1, Design::CheckBox1);
+    beepSelector = new QComboBox(this);
+    beepSelector->addItems(choiceItems(Settings::Id::Beep));
+    beepSelector->setEnabled(false);
+    place(beepSelector, Design::ComboBox1);
 
-    ComboBox1 = new QComboBox(this);
-    for (int i = Limits::kBeep.low; i <= Limits::kBeep.high; ++i)
-        ComboBox1->addItem(QStringLiteral("Bip %1").arg(i));
-    ComboBox1->setEnabled(false);
-    place(ComboBox1, Design::ComboBox1);
+    identifierCaption =
+        newLabel(QString::fromUtf8(Settings::Row(Settings::Id::CwOn).caption), this);
+    place(identifierCaption, Design::Label7);
 
-    Label7 = newLabel(QStringLiteral("Identificador CW:"), this);
-    place(Label7, Design::Label7);
+    identifierCheck = new QCheckBox(this);
+    place(identifierCheck, Design::chkbeacon);
 
-    chkbeacon = new QCheckBox(this);
-    place(chkbeacon, Design::chkbeacon);
-
-    edtcallsign = new QLineEdit(this);
-    edtcallsign->setAlignment(Qt::AlignCenter);
-    edtcallsign->setMaxLength(6);
+    callsignEdit = new QLineEdit(this);
+    callsignEdit->setAlignment(Qt::AlignCenter);
+    callsignEdit->setMaxLength(Settings::kCallsignLength);
     // Printable ASCII only: the identifier text counts one byte per character.
-    edtcallsign->setValidator(
-        new CallSignValidator(QRegularExpression(QStringLiteral("[ -~]{0,6}")), edtcallsign));
-    place(edtcallsign, Design::edtcallsign);
+    callsignEdit->setValidator(new CallSignValidator(
+        QRegularExpression(QStringLiteral("[ -~]{0,%1}").arg(Settings::kCallsignLength)),
+        callsignEdit));
+    place(callsignEdit, Design::edtcallsign);
 
-    cmbIntervalo = new QComboBox(this);
-    cmbIntervalo->addItems({QStringLiteral("10M"), QStringLiteral("20M"), QStringLiteral("30M"),
-                            QStringLiteral("60M"), QStringLiteral("80M")});
-    place(cmbIntervalo, Design::cmbIntervalo);
+    intervalSelector = new QComboBox(this);
+    intervalSelector->addItems(choiceItems(Settings::Id::Interval));
+    place(intervalSelector, Design::cmbIntervalo);
 
-    Label10 = newLabel(QStringLiteral("V1.3"), this);
-    place(Label10, Design::Label10);
+    versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
+    place(versionLabel, Design::Label10);
 
-    Label6 = newLabel(kMakerUrl.toUpper(), this);
-    Label6->setAlignment(Qt::AlignCenter);
-    QFont linkFont = Label6->font();
+    makerLink = newLabel(kMakerUrl.toUpper(), this);
+    makerLink->setAlignment(Qt::AlignCenter);
+    QFont linkFont = makerLink->font();
     linkFont.setUnderline(true);
-    Label6->setFont(linkFont);
-    QPalette linkPalette = Label6->palette();
+    makerLink->setFont(linkFont);
+    QPalette linkPalette = makerLink->palette();
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    Label6->setPalette(linkPalette);
-    Label6->setCursor(Qt::PointingHandCursor);
-    Label6->installEventFilter(this);
-    place(Label6, Design::Label6);
+    makerLink->setPalette(linkPalette);
+    makerLink->setCursor(Qt::PointingHandCursor);
+    makerLink->installEventFilter(this);
+    place(makerLink, Design::Label6);
 
-    // The wave mode is a setting the board keeps but the user does not choose.
-    RadioButton1 = new QRadioButton(QStringLiteral("Onda Completa"), this);
-    RadioButton1->setChecked(true);
-    place(RadioButton1, Design::RadioButton1);
-    RadioButton1->hide();
-    RadioButton2 = new QRadioButton(QStringLiteral("Meia Onda"), this);
-    place(RadioButton2, Design::RadioButton2);
-    RadioButton2->hide();
+    // The wave mode is a setting the board keeps but the user does not
+    // choose: the buttons show it, hidden.
+    fullWaveRadio =
+        new QRadioButton(QString::fromUtf8(Settings::Row(Settings::Id::FullWave).caption), this);
+    place(fullWaveRadio, Design::RadioButton1);
+    fullWaveRadio->hide();
+    halfWaveRadio = new QRadioButton(QStringLiteral("Meia Onda"), this);
+    place(halfWaveRadio, Design::RadioButton2);
+    halfWaveRadio->hide();
 
-    PopupMenu1 = new QMenu(this);
-    MenuItem1 = PopupMenu1->addAction(QStringLiteral("Troubleshooting"));
-    MenuItem2 = PopupMenu1->addAction(QStringLiteral("Salvar configurações…"));
-    MenuItem2->setShortcut(QKeySequence::Save);
-    MenuItem3 = PopupMenu1->addAction(QStringLiteral("Abrir configurações…"));
-    MenuItem3->setShortcut(QKeySequence::Open);
+    buttonMenu = new QMenu(this);
+    troubleshootingAction = buttonMenu->addAction(QStringLiteral("Troubleshooting"));
+    saveSettingsAction = buttonMenu->addAction(QStringLiteral("Salvar configurações…"));
+    saveSettingsAction->setShortcut(QKeySequence::Save);
+    openSettingsAction = buttonMenu->addAction(QStringLiteral("Abrir configurações…"));
+    openSettingsAction->setShortcut(QKeySequence::Open);
     // The shortcuts work anywhere in the window, not only in the open menu.
-    addActions({MenuItem2, MenuItem3});
+    addActions({saveSettingsAction, openSettingsAction});
     // Through an event filter: a disabled button (during every exchange, and
     // "2.Gravar" before the first read) gets no context menu of its own, and
     // the panel must stay reachable then.
-    for (QPushButton* button : {Button2, Button1})
+    for (QPushButton* button : {readButton, writeButton})
         button->installEventFilter(this);
 }
 
 void Tfrm::ensurePanel()
 {
-    if (GroupBox1)
+    if (troubleshootingPanel)
         return;
     createPanel();
     nameControls();
@@ -295,109 +313,101 @@ void Tfrm::ensurePanel()
 LogMemo* Tfrm::panelLog()
 {
     ensurePanel();
-    return Memo1;
+    return logView;
 }
 
 void Tfrm::createPanel()
 {
-    GroupBox1 = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
-    place(GroupBox1, Design::GroupBox1);
+    troubleshootingPanel = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
+    place(troubleshootingPanel, Design::GroupBox1);
     const auto inPanel = [](Design::Place p) {
         return Design::Place{p.left + Design::kGroupClientLeft, p.top + Design::kGroupClientTop,
                              p.width, p.height};
     };
 
-    dadosconf = new QLineEdit(GroupBox1);
-    place(dadosconf, inPanel(Design::dadosconf));
-    dadosconfLabel = newLabel(QStringLiteral("Dados de Config: (0)"), GroupBox1);
-    dadosconfLabel->adjustSize();
-    dadosconfLabel->move(dadosconf->x(),
-                         dadosconf->y() - dadosconfLabel->height() - scaled(Design::kEditLabelGap));
-    dadosconfLabel->setBuddy(dadosconf);
-    dadosconfLabel->setProperty(kAutoSized, true);
-    GroupBox1->installEventFilter(this);
+    settingsTextView = new QLineEdit(troubleshootingPanel);
+    place(settingsTextView, inPanel(Design::dadosconf));
+    settingsTextView->setText(QString::fromLatin1(m_writtenSettingsText));
+    settingsTextCaption =
+        newLabel(QStringLiteral("Dados de Config: (%1)").arg(m_writtenSettingsText.size()),
+                 troubleshootingPanel);
+    settingsTextCaption->adjustSize();
+    settingsTextCaption->move(settingsTextView->x(),
+                              settingsTextView->y() - settingsTextCaption->height()
+                                  - scaled(Design::kEditLabelGap));
+    settingsTextCaption->setBuddy(settingsTextView);
+    settingsTextCaption->setProperty(kAutoSized, true);
+    troubleshootingPanel->installEventFilter(this);
 
-    ToggleBox1 = new QPushButton(QStringLiteral("Monitor Serial"), GroupBox1);
-    ToggleBox1->setCheckable(true);
-    place(ToggleBox1, inPanel(Design::ToggleBox1));
-    connect(ToggleBox1, &QPushButton::toggled, this, &Tfrm::ToggleBox1Change);
+    monitorToggle = new QPushButton(QStringLiteral("Monitor Serial"), troubleshootingPanel);
+    monitorToggle->setCheckable(true);
+    place(monitorToggle, inPanel(Design::ToggleBox1));
+    connect(monitorToggle, &QPushButton::toggled, this, &Tfrm::monitorToggled);
 
-    Memo1 = new LogMemo(GroupBox1);
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
-    memoPalette.setColor(QPalette::Text, QColor(0, 255, 0));
-    Memo1->setPalette(memoPalette);
-    place(Memo1, inPanel(Design::Memo1));
+    logView = new LogMemo(troubleshootingPanel);
+    place(logView, inPanel(Design::Memo1));
 
-    debug = new QCheckBox(QStringLiteral("DEBUG"), GroupBox1);
-    place(debug, inPanel(Design::debug));
+    debugCheck = new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::Debug).caption),
+                               troubleshootingPanel);
+    debugCheck->setChecked(m_settings.value.settings.debug);
+    place(debugCheck, inPanel(Design::debug));
+    connect(debugCheck, &QCheckBox::toggled, this,
+            [this](bool on) { settingEdited(Settings::Id::Debug, on); });
 
-    CheckBox2 = new QCheckBox(QStringLiteral("SHWMSG"), GroupBox1);
-    place(CheckBox2, inPanel(Design::CheckBox2));
+    showRepliesCheck = new QCheckBox(QStringLiteral("SHWMSG"), troubleshootingPanel);
+    place(showRepliesCheck, inPanel(Design::CheckBox2));
 
-    GroupBox1->hide();
+    troubleshootingPanel->hide();
+    updateExchangeControls();
 
     // Tab order of the window's design.
-    const QList<QWidget*> order{cmbSerial,   Button2,    Button1,     sensibilidade,
-                                relaxamento, antiloop,   CheckBox1,   ComboBox1,
-                                dadosconf,   ToggleBox1, Memo1,       debug,
-                                CheckBox2,   chkbeacon,  edtcallsign, cmbIntervalo};
+    const QList<QWidget*> order{
+        portSelector,     readButton,      writeButton,    sensitivitySlider,
+        relaxationSlider, antiloopSlider,  rogerBeepCheck, beepSelector,
+        settingsTextView, monitorToggle,   logView,        debugCheck,
+        showRepliesCheck, identifierCheck, callsignEdit,   intervalSelector};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-}
-
-void Tfrm::createTimers()
-{
-    const auto timer = [this](int ms, bool running) {
-        auto* t = new QTimer(this);
-        t->setInterval(ms);
-        if (running)
-            t->start();
-        return t;
-    };
-    Timer3 = timer(100, true);
-    atualizaportas = timer(100, true);
 }
 
 void Tfrm::nameControls()
 {
     // Tests and tools find the controls by these names.
     const std::pair<QObject*, const char*> named[] = {
-        {Label2, "Label2"},
-        {Label1, "Label1"},
-        {Label9, "Label9"},
-        {cmbSerial, "cmbSerial"},
-        {Button2, "Button2"},
-        {Button1, "Button1"},
-        {Label3, "Label3"},
-        {sensibilidade, "sensibilidade"},
-        {Label4, "Label4"},
-        {relaxamento, "relaxamento"},
-        {Label5, "Label5"},
-        {antiloop, "antiloop"},
-        {CheckBox1, "CheckBox1"},
-        {ComboBox1, "ComboBox1"},
-        {Label7, "Label7"},
-        {chkbeacon, "chkbeacon"},
-        {edtcallsign, "edtcallsign"},
-        {cmbIntervalo, "cmbIntervalo"},
-        {Label10, "Label10"},
-        {Label6, "Label6"},
-        {RadioButton1, "RadioButton1"},
-        {RadioButton2, "RadioButton2"},
-        {GroupBox1, "GroupBox1"},
-        {dadosconf, "dadosconf"},
-        {dadosconfLabel, "dadosconfLabel"},
-        {ToggleBox1, "ToggleBox1"},
-        {Memo1, "Memo1"},
-        {debug, "debug"},
-        {CheckBox2, "CheckBox2"},
-        {PopupMenu1, "PopupMenu1"},
-        {MenuItem1, "MenuItem1"},
-        {MenuItem2, "MenuItem2"},
-        {MenuItem3, "MenuItem3"},
-        {Timer3, "Timer3"},
-        {atualizaportas, "atualizaportas"},
+        {titleLabel, "Label2"},
+        {serialLabel, "Label1"},
+        {portPlaceholder, "Label9"},
+        {portSelector, "cmbSerial"},
+        {readButton, "Button2"},
+        {writeButton, "Button1"},
+        {sensitivityCaption, "Label3"},
+        {sensitivitySlider, "sensibilidade"},
+        {relaxationCaption, "Label4"},
+        {relaxationSlider, "relaxamento"},
+        {antiloopCaption, "Label5"},
+        {antiloopSlider, "antiloop"},
+        {rogerBeepCheck, "CheckBox1"},
+        {beepSelector, "ComboBox1"},
+        {identifierCaption, "Label7"},
+        {identifierCheck, "chkbeacon"},
+        {callsignEdit, "edtcallsign"},
+        {intervalSelector, "cmbIntervalo"},
+        {versionLabel, "Label10"},
+        {makerLink, "Label6"},
+        {fullWaveRadio, "RadioButton1"},
+        {halfWaveRadio, "RadioButton2"},
+        {troubleshootingPanel, "GroupBox1"},
+        {settingsTextView, "dadosconf"},
+        {settingsTextCaption, "dadosconfLabel"},
+        {monitorToggle, "ToggleBox1"},
+        {logView, "Memo1"},
+        {debugCheck, "debug"},
+        {showRepliesCheck, "CheckBox2"},
+        {buttonMenu, "PopupMenu1"},
+        {troubleshootingAction, "MenuItem1"},
+        {saveSettingsAction, "MenuItem2"},
+        {openSettingsAction, "MenuItem3"},
+        {portListTimer, "atualizaportas"},
     };
     for (const auto& [object, name] : named) {
         if (object) // the panel's controls once it is built
@@ -405,19 +415,28 @@ void Tfrm::nameControls()
     }
 }
 
-void Tfrm::connectHandlers()
+void Tfrm::connectControls()
 {
-    connect(sensibilidade, &QSlider::valueChanged, this, &Tfrm::sensibilidadeChange);
-    connect(relaxamento, &QSlider::valueChanged, this, &Tfrm::relaxamentoChange);
-    connect(antiloop, &QSlider::valueChanged, this, &Tfrm::antiloopChange);
-    connect(MenuItem1, &QAction::triggered, this, &Tfrm::MenuItem1Click);
-    connect(MenuItem2, &QAction::triggered, this, &Tfrm::MenuItem2Click);
-    connect(MenuItem3, &QAction::triggered, this, &Tfrm::MenuItem3Click);
-    connect(cmbSerial, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
-    connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
-    connect(Timer3, &QTimer::timeout, this, &Tfrm::Timer3Timer);
-    connect(atualizaportas, &QTimer::timeout, this, &Tfrm::atualizaportasTimer);
+    const auto edits = [this](auto* control, auto signal, Settings::Id id) {
+        connect(control, signal, this, [this, id](auto value) { settingEdited(id, int(value)); });
+    };
+    edits(sensitivitySlider, &QSlider::valueChanged, Settings::Id::Sensitivity);
+    edits(relaxationSlider, &QSlider::valueChanged, Settings::Id::Relaxation);
+    edits(antiloopSlider, &QSlider::valueChanged, Settings::Id::Antiloop);
+    edits(rogerBeepCheck, &QCheckBox::toggled, Settings::Id::RogerBeep);
+    edits(beepSelector, &QComboBox::currentIndexChanged, Settings::Id::Beep);
+    edits(fullWaveRadio, &QRadioButton::toggled, Settings::Id::FullWave);
+    edits(identifierCheck, &QCheckBox::toggled, Settings::Id::CwOn);
+    edits(intervalSelector, &QComboBox::currentIndexChanged, Settings::Id::Interval);
+    connect(callsignEdit, &QLineEdit::textChanged, this, &Tfrm::callsignEdited);
+
+    connect(troubleshootingAction, &QAction::triggered, this, &Tfrm::showTroubleshooting);
+    connect(saveSettingsAction, &QAction::triggered, this, &Tfrm::saveSettingsTriggered);
+    connect(openSettingsAction, &QAction::triggered, this, &Tfrm::openSettingsTriggered);
+    connect(portSelector, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
+    connect(readButton, &QPushButton::clicked, this, &Tfrm::readClicked);
+    connect(writeButton, &QPushButton::clicked, this, &Tfrm::writeClicked);
+    connect(portListTimer, &QTimer::timeout, this, &Tfrm::pollPorts);
 }
 
 void Tfrm::fitToControls()
@@ -429,13 +448,14 @@ void Tfrm::fitToControls()
 
 bool Tfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label6)
+    if (watched == makerLink)
         linkMouseEvent(event);
-    else if (watched == GroupBox1
+    else if (watched == troubleshootingPanel
              && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         fitLabels();
-    else if ((watched == Button1 || watched == Button2) && event->type() == QEvent::ContextMenu) {
-        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    else if ((watched == writeButton || watched == readButton)
+             && event->type() == QEvent::ContextMenu) {
+        buttonMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -454,63 +474,33 @@ void Tfrm::linkMouseEvent(QEvent* event)
         m_linkPressed = true;
         return;
     }
-    const bool click = m_linkPressed && Label6->rect().contains(mouse->position().toPoint());
+    const bool click = m_linkPressed && makerLink->rect().contains(mouse->position().toPoint());
     m_linkPressed = false;
     if (click)
-        Label6Click();
+        makerLinkClicked();
 }
 
-void Tfrm::sensibilidadeChange()
+void Tfrm::showCaptions()
 {
-    Label3->setText(valueCaption("Sensibilidade:", 17, sensibilidade->value(), ""));
+    sensitivityCaption->setText(valueCaption(kSensitivityBar, sensitivitySlider->value()));
+    relaxationCaption->setText(valueCaption(kRelaxationBar, relaxationSlider->value()));
+    antiloopCaption->setText(valueCaption(kAntiloopBar, antiloopSlider->value()));
 }
 
-void Tfrm::relaxamentoChange()
-{
-    Label4->setText(valueCaption("Tempo Relaxamento - rabicho:", 2, relaxamento->value(), "ms"));
-}
-
-void Tfrm::antiloopChange()
-{
-    Label5->setText(valueCaption("Anti-Loop:", 21, antiloop->value(), "ms"));
-}
-
-void Tfrm::Timer3Timer()
-{
-    guarded([&] {
-        ComboBox1->setEnabled(CheckBox1->isChecked());
-        edtcallsign->setEnabled(chkbeacon->isChecked());
-        cmbIntervalo->setEnabled(chkbeacon->isChecked());
-        // Typing is upper-cased as it happens (CallSignValidator); this
-        // catches text set by code. Touching the text, and so the caret,
-        // only when something changes lets the user edit at any speed.
-        const QString upper = RUtils::UpperCaseAscii(edtcallsign->text());
-        if (upper != edtcallsign->text()) {
-            edtcallsign->setText(upper);
-            edtcallsign->setCursorPosition(static_cast<int>(upper.size()));
-        }
-    });
-}
-
-void Tfrm::MenuItem1Click()
+void Tfrm::showTroubleshooting()
 {
     ensurePanel();
-    GroupBox1->show();
+    troubleshootingPanel->show();
     fitLabels();
     fitToControls();
 }
 
-void Tfrm::Label6Click()
+void Tfrm::makerLinkClicked()
 {
     QDesktopServices::openUrl(QUrl(kMakerUrl));
 }
 
-QString Tfrm::reportText(const QByteArray& bytes) const
-{
-    return QString::fromUtf8(bytes);
-}
-
-void Tfrm::ShowException(const QString& message)
+void Tfrm::showError(const QString& message)
 {
     // A second error while the box is up stays in the log instead of
     // stacking boxes or ending the program.

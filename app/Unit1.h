@@ -4,9 +4,11 @@
 #include "DeviceTexts.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "ExchangeEngine.h"
 #include "PortList.h"
 #include "SerialLink.h"
 #include "SettingsFile.h"
+#include "SettingsOrigin.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +29,6 @@ class QRadioButton;
 class QSlider;
 class QTimer;
 
-// The settings text of the last write.
-extern QByteArray ConfigText;
-// The port list text of the last refill of the port selector.
-extern QString LastPortList;
-
 // What the window talks to; each defaults to the real thing.
 struct TfrmServices {
     std::unique_ptr<SerialLink> serial;
@@ -39,43 +36,34 @@ struct TfrmServices {
     std::unique_ptr<Dialogs> dialogs;
 };
 
-class ExchangeEngine;
-
-// The program's one window. Controls keep the names the board's users and
-// its firmware notes know them by; each handler is named after its control
-// and event, and none lets an exception reach Qt. The conversation with the
-// board is the engine's; the window maps controls to it and back.
+// The program's one window. Its state is one settings value that knows
+// where it came from; the controls show it and edit it, the write sends it,
+// files save and open it. The conversation with the board is the engine's;
+// the window maps controls to it and back. No handler lets an exception
+// reach Qt.
 class Tfrm final : public QWidget {
     Q_OBJECT
 public:
     explicit Tfrm(TfrmServices services = {}, QWidget* parent = nullptr);
     ~Tfrm() override;
 
-    // Handlers.
-    void FormCreate();
-    void sensibilidadeChange();
-    void relaxamentoChange();
-    void antiloopChange();
-    void Timer3Timer();
-    void MenuItem1Click();
-    void Label6Click();
-    void Button2Click();
-    void Button1Click();
-    void ToggleBox1Change();
-    void atualizaportasTimer();
-
-    // Settings between the controls and the board's texts.
-    QByteArray BuildSettingsText() const;
-    QByteArray BuildIdentifierText() const;
-    void ApplyDeviceReport(const QByteArray& report);
-    QString RefreshPortList();
-
+    const WindowSettings& settings() const { return m_settings; }
+    // The board's two texts for what the window holds.
+    QByteArray settingsText() const;
+    QByteArray identifierText() const;
+    // A board's report put into the window (checked whole first), as a read does.
+    void applyReport(const QByteArray& report);
+    // The port list text of the last refill of the selector.
+    const QString& portListText() const { return m_portListText; }
+    // Refills the selector when the system's list changed (the timer's tick).
+    void pollPorts();
     // The error box of an unexpected error.
-    void ShowException(const QString& message);
-
+    void showError(const QString& message);
+    // Shows the troubleshooting panel, as its menu item does.
+    void showTroubleshooting();
     // The troubleshooting panel is built, hidden, on its first use (opened,
-    // written to, or set from the board), not with the window: until then
-    // it holds nothing a user could see, and the window comes up sooner.
+    // written to), not with the window: until then it holds nothing a user
+    // could see, and the window comes up sooner.
     void ensurePanel();
 
 protected:
@@ -86,12 +74,10 @@ protected:
 private:
     void createControls();
     void createPanel();
-    void createTimers();
-    void connectHandlers();
+    void connectControls();
     void connectEngine();
     void nameControls();
     void fitToControls();
-    // The log, building the panel that holds it if need be.
     LogMemo* panelLog();
     void fitLabels();
     void fitPortList();
@@ -100,65 +86,88 @@ private:
     QRect scaled(const Design::Place& place) const;
     int scaled(int designPixels) const;
     void place(QWidget* widget, const Design::Place& p) const;
+
+    // Settings: the value shown in the controls, and the controls' edits
+    // into the value.
+    void showSettings();
+    void showCaptions();
+    void updateEnabledControls();
+    void settingEdited(Settings::Id id, int number);
+    void callsignEdited(const QString& text);
+    void takeSettings(const BoardSettings& value, const SettingsOrigin& origin);
+    void takeReport(const DeviceReport& report, const QString& port);
+
+    // Actions.
+    void readClicked();
+    void writeClicked();
+    void monitorToggled(bool on);
+    void saveSettingsTriggered();
+    void openSettingsTriggered();
+    void makerLinkClicked();
+    void refillPortList();
+    QString refreshPortList();
+
+    // The engine's side.
     void updateExchangeControls();
-    void exchangeFinished(int exchange, int outcome);
-    void applyReport(const DeviceReport& report);
-    VoxSettings currentSettings() const;
-    CwIdentifier currentIdentifier() const;
-    void MenuItem2Click();
-    void MenuItem3Click();
-    QString reportText(const QByteArray& bytes) const;
+    void exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
 
     // Runs a handler's body; whatever it throws goes to the error box.
     template <typename Body>
     void guarded(Body&& body);
 
-    // Controls.
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label9 = nullptr;
-    QComboBox* cmbSerial = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QSlider* sensibilidade = nullptr;
-    QLabel* Label4 = nullptr;
-    QSlider* relaxamento = nullptr;
-    QLabel* Label5 = nullptr;
-    QSlider* antiloop = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QCheckBox* chkbeacon = nullptr;
-    QLineEdit* edtcallsign = nullptr;
-    QComboBox* cmbIntervalo = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label6 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLineEdit* dadosconf = nullptr;
-    QLabel* dadosconfLabel = nullptr;
-    QPushButton* ToggleBox1 = nullptr;
-    LogMemo* Memo1 = nullptr;
-    QCheckBox* debug = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* MenuItem1 = nullptr;
-    QAction* MenuItem2 = nullptr; // save the settings to a file
-    QAction* MenuItem3 = nullptr; // open a settings file
-
-    QTimer* Timer3 = nullptr;
-    QTimer* atualizaportas = nullptr;
-
-    SerialLink* LazSerial = nullptr;
+    // Controls, by role. Legend of the names they carry as objects (tests,
+    // tools and the window's description address them by these):
+    QLabel* titleLabel = nullptr;              // Label2
+    QLabel* serialLabel = nullptr;             // Label1
+    QLabel* portPlaceholder = nullptr;         // Label9
+    QComboBox* portSelector = nullptr;         // cmbSerial
+    QPushButton* readButton = nullptr;         // Button2 "1.Ler"
+    QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
+    QLabel* sensitivityCaption = nullptr;      // Label3
+    QSlider* sensitivitySlider = nullptr;      // sensibilidade
+    QLabel* relaxationCaption = nullptr;       // Label4
+    QSlider* relaxationSlider = nullptr;       // relaxamento
+    QLabel* antiloopCaption = nullptr;         // Label5
+    QSlider* antiloopSlider = nullptr;         // antiloop
+    QCheckBox* rogerBeepCheck = nullptr;       // CheckBox1
+    QComboBox* beepSelector = nullptr;         // ComboBox1
+    QLabel* identifierCaption = nullptr;       // Label7
+    QCheckBox* identifierCheck = nullptr;      // chkbeacon
+    QLineEdit* callsignEdit = nullptr;         // edtcallsign
+    QComboBox* intervalSelector = nullptr;     // cmbIntervalo
+    QLabel* versionLabel = nullptr;            // Label10
+    QLabel* makerLink = nullptr;               // Label6
+    QRadioButton* fullWaveRadio = nullptr;     // RadioButton1 (hidden)
+    QRadioButton* halfWaveRadio = nullptr;     // RadioButton2 (hidden)
+    QGroupBox* troubleshootingPanel = nullptr; // GroupBox1
+    QLineEdit* settingsTextView = nullptr;     // dadosconf
+    QLabel* settingsTextCaption = nullptr;     // dadosconfLabel
+    QPushButton* monitorToggle = nullptr;      // ToggleBox1
+    LogMemo* logView = nullptr;                // Memo1
+    QCheckBox* debugCheck = nullptr;           // debug
+    QCheckBox* showRepliesCheck = nullptr;     // CheckBox2 "SHWMSG"
+    QMenu* buttonMenu = nullptr;               // PopupMenu1
+    QAction* troubleshootingAction = nullptr;  // MenuItem1
+    QAction* saveSettingsAction = nullptr;     // MenuItem2
+    QAction* openSettingsAction = nullptr;     // MenuItem3
+    QTimer* portListTimer = nullptr;           // atualizaportas
+    SerialLink* serialLink = nullptr;          // LazSerial
 
     std::unique_ptr<SerialLink> m_serial;
     std::unique_ptr<PortEnumerator> m_ports;
     std::unique_ptr<Dialogs> m_dialogs;
     ExchangeEngine* m_engine = nullptr;
-    // "2.Gravar" may be used: after a good read, after any write, and once
-    // the monitor lets go of the port.
+
+    WindowSettings m_settings;
+    // The settings text of the last write, as the panel shows it.
+    QByteArray m_writtenSettingsText;
+    // The port list text of the last refill of the selector.
+    QString m_portListText;
+    // Set while the controls are being set from the value, so that their
+    // signals are not taken for the person's edits.
+    bool m_showingSettings = false;
+    // "2.Gravar" may be used: after a good read, after any write, after a
+    // file was opened, and once the monitor lets go of the port.
     bool m_writeArmed = false;
     std::optional<SettingsFileData> m_openedFile; // the settings file last opened
     double m_scale = 1.0;
@@ -172,10 +181,10 @@ void Tfrm::guarded(Body&& body)
     try {
         body();
     } catch (const QuelmaroError& e) {
-        ShowException(e.message());
+        showError(e.message());
     } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Erro desconhecido"));
+        showError(QStringLiteral("Erro desconhecido"));
     }
 }

@@ -5,10 +5,13 @@
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 void Tfrm::connectEngine()
 {
@@ -18,42 +21,36 @@ void Tfrm::connectEngine()
             [this](const QString& line) { panelLog()->addLine(line); });
     connect(e, &ExchangeEngine::logData, this,
             [this](const QByteArray& bytes) { panelLog()->addLine(bytes); });
-    connect(e, &ExchangeEngine::monitorData, this, [this](const QByteArray& bytes) {
-        LogMemo* log = panelLog();
-        log->appendRaw(bytes);
-        log->moveCaretToEnd();
-    });
+    connect(e, &ExchangeEngine::monitorData, this,
+            [this](const QByteArray& bytes) { panelLog()->appendRaw(bytes); });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& reply) {
         // SHWMSG: the raw reply, before the exchange judges it.
-        if (CheckBox2 && CheckBox2->isChecked())
-            m_dialogs->message(reportText(reply));
+        if (showRepliesCheck && showRepliesCheck->isChecked())
+            m_dialogs->message(QString::fromUtf8(reply));
     });
-    connect(e, &ExchangeEngine::reportRead, this,
-            [this](const DeviceReport& report) { guarded([&] { applyReport(report); }); });
+    connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& report) {
+        guarded([&] { takeReport(report, serialLink->device()); });
+    });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
         m_dialogs->message(text, detail);
     });
-    connect(e, &ExchangeEngine::failure, this, &Tfrm::ShowException);
+    connect(e, &ExchangeEngine::failure, this, &Tfrm::showError);
     // The port closed under the monitor: the toggle comes up, as if released.
     connect(e, &ExchangeEngine::monitorEnded, this, [this] {
-        if (ToggleBox1)
-            ToggleBox1->setChecked(false);
+        if (monitorToggle)
+            monitorToggle->setChecked(false);
     });
-    connect(e, &ExchangeEngine::finished, this,
-            [this](ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome) {
-                exchangeFinished(static_cast<int>(exchange), static_cast<int>(outcome));
-            });
+    connect(e, &ExchangeEngine::finished, this, &Tfrm::exchangeFinished);
 }
 
-void Tfrm::exchangeFinished(int exchange, int outcome)
+void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
 {
     using Outcome = ExchangeEngine::Outcome;
-    const auto o = static_cast<Outcome>(outcome);
     // A port that did not open changed nothing.
-    if (o == Outcome::OpenFailed)
+    if (outcome == Outcome::OpenFailed)
         return;
-    if (static_cast<ExchangeEngine::Exchange>(exchange) == ExchangeEngine::Exchange::Read)
-        m_writeArmed = o == Outcome::Done;
+    if (exchange == ExchangeEngine::Exchange::Read)
+        m_writeArmed = outcome == Outcome::Done;
     else
         m_writeArmed = true;
     updateExchangeControls();
@@ -63,9 +60,25 @@ void Tfrm::updateExchangeControls()
 {
     // Whoever holds the port (an exchange or the monitor) keeps the others out.
     const bool free = m_engine->idle();
-    Button1->setEnabled(free && m_writeArmed);
-    Button2->setEnabled(free);
-    cmbSerial->setEnabled(free);
+    writeButton->setEnabled(free && m_writeArmed);
+    readButton->setEnabled(free);
+    portSelector->setEnabled(free);
+    // During a write nothing that feeds it can change: what the board gets
+    // is what was on screen at the click.
+    const bool writing = m_engine->exchange() == ExchangeEngine::Exchange::Write;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{sensitivitySlider, relaxationSlider, antiloopSlider,
+                                         rogerBeepCheck, identifierCheck, debugCheck})
+        if (control)
+            control->setEnabled(!writing);
+    openSettingsAction->setEnabled(!writing);
+    if (writing) {
+        beepSelector->setEnabled(false);
+        callsignEdit->setEnabled(false);
+        intervalSelector->setEnabled(false);
+    } else {
+        updateEnabledControls();
+    }
 }
 
 void Tfrm::closeEvent(QCloseEvent* event)

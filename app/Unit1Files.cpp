@@ -5,78 +5,77 @@
 #include "Backups.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
+#include "SettingsFileIo.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
-void Tfrm::MenuItem2Click()
+void Tfrm::saveSettingsTriggered()
 {
     guarded([&] {
-        SettingsFileData data{currentSettings(), currentIdentifier(), {}};
+        const QString failed = QStringLiteral("Não foi possível salvar as configurações.");
+        SettingsFileData data{m_settings.value.settings, m_settings.value.identifier, {}, {}};
         data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
                        QStringLiteral("configurações salvas da janela"), QString(),
                        QStringLiteral("Quelmaro " QUELMARO_VERSION)};
         // Settings as opened keep their file's notes: open then save gives
         // the same bytes.
         if (m_openedFile && m_openedFile->settings == data.settings
-            && m_openedFile->identifier == data.identifier)
-            data = *m_openedFile;
+            && m_openedFile->identifier == data.identifier) {
+            data.origin = m_openedFile->origin;
+        }
         // Checked before the user picks a file, so nothing half-good is offered.
         const QString problem = SettingsFile::Problem(data);
         if (!problem.isEmpty()) {
-            m_dialogs->message(QStringLiteral("Não foi possível salvar as configurações."),
-                               problem);
+            m_dialogs->message(failed, problem);
             return;
         }
         const QString path = m_dialogs->askFile(
             true, QDir::home().filePath(QStringLiteral("quelmaro-configuracoes.json")));
         if (path.isEmpty())
             return;
-        QSaveFile file(path);
-        const QByteArray bytes = SaveSettingsFile(data);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-            || !file.commit()) {
-            m_dialogs->message(QStringLiteral("Não foi possível salvar as configurações."),
-                               path + QStringLiteral(": ") + file.errorString());
+        try {
+            SaveSettingsFileTo(path, data);
+        } catch (const QuelmaroError& e) {
+            m_dialogs->message(failed, path + QStringLiteral(": ") + e.message());
             return;
         }
         panelLog()->addLine(QStringLiteral("Configurações salvas em ") + path);
     });
 }
 
-void Tfrm::MenuItem3Click()
+void Tfrm::openSettingsTriggered()
 {
     guarded([&] {
         const QString path = m_dialogs->askFile(false, DefaultBackupFolder());
         if (path.isEmpty())
             return;
-        const QString failed = QStringLiteral("Não foi possível abrir o arquivo de configurações.");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_dialogs->message(failed, path + QStringLiteral(": ") + file.errorString());
-            return;
-        }
-        if (file.size() > SettingsFile::kMaxFileSize) {
-            m_dialogs->message(failed,
-                               path
-                                   + QStringLiteral(": o arquivo é grande demais para "
-                                                    "ser um arquivo de configurações."));
-            return;
-        }
         SettingsFileData data;
         try {
-            data = LoadSettingsFile(file.readAll());
+            data = LoadSettingsFileFrom(path);
         } catch (const QuelmaroError& e) {
             // Checked whole before anything is applied: the window is unchanged.
-            m_dialogs->message(failed, path + QStringLiteral("\n\n") + e.message());
+            m_dialogs->message(QStringLiteral("Não foi possível abrir o arquivo de configurações."),
+                               path + QStringLiteral("\n\n") + e.message());
             return;
         }
-        applyReport(DeviceReport{data.settings, data.identifier});
+        SettingsOrigin origin;
+        origin.source = SettingsOrigin::Source::File;
+        origin.path = path;
+        origin.at = QDateTime::currentDateTime();
+        origin.identifierKnown = data.identifier.has_value();
+        takeSettings({data.settings, data.identifier.value_or(m_settings.value.identifier)},
+                     origin);
         m_openedFile = data;
-        panelLog()->addLine(QStringLiteral("Configurações abertas de ") + path);
+        LogMemo* log = panelLog();
+        log->addLine(QStringLiteral("Configurações abertas de ") + path);
+        if (!data.staleTexts.isEmpty())
+            log->addLine(QStringLiteral("Os textos do arquivo não batiam com os campos; valem os "
+                                        "campos. ")
+                         + data.staleTexts);
+        if (!data.identifier)
+            log->addLine(QStringLiteral("O arquivo não traz o identificador CW; o da janela "
+                                        "ficou como estava."));
         // A whole, checked set of settings may be written to the board.
         m_writeArmed = true;
         updateExchangeControls();

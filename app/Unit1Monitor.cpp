@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QPushButton>
 
-void Tfrm::ToggleBox1Change()
+void Tfrm::monitorToggled(bool on)
 {
     guarded([&] {
-        if (ToggleBox1->isChecked()) {
-            if (m_engine->startMonitor(cmbSerial->currentText()))
-                Memo1->clearLog();
+        if (on) {
+            if (m_engine->startMonitor(portSelector->currentText()))
+                logView->clearLog();
         } else {
             m_engine->stopMonitor();
             m_writeArmed = true;

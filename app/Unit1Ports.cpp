@@ -30,12 +30,12 @@ QString portToolTip(const PortDetails& d)
 
 } // namespace
 
-void Tfrm::FormCreate()
+void Tfrm::refillPortList()
 {
-    guarded([&] { LastPortList = RefreshPortList(); });
+    guarded([&] { m_portListText = refreshPortList(); });
 }
 
-QString Tfrm::RefreshPortList()
+QString Tfrm::refreshPortList()
 {
     const QStringList names = m_ports->ports();
     // The items are the names themselves, never their quoted form, so that
@@ -51,12 +51,13 @@ QString Tfrm::RefreshPortList()
     }
     // The user's port stays selected while it is listed; when it is gone,
     // nothing is selected and the user picks again.
-    const QString selected = cmbSerial->currentIndex() >= 0 ? cmbSerial->currentText() : QString();
-    cmbSerial->clear();
-    cmbSerial->addItems(items);
+    const QString selected =
+        portSelector->currentIndex() >= 0 ? portSelector->currentText() : QString();
+    portSelector->clear();
+    portSelector->addItems(items);
     for (int i = 0; i < tips.size(); ++i)
-        cmbSerial->setItemData(i, tips[i], Qt::ToolTipRole);
-    cmbSerial->setCurrentIndex(selected.isEmpty() ? -1 : cmbSerial->findText(selected));
+        portSelector->setItemData(i, tips[i], Qt::ToolTipRole);
+    portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findText(selected));
     fitPortList();
     return PortListText(names);
 }
@@ -65,28 +66,28 @@ void Tfrm::fitPortList()
 {
     // The selector keeps its designed width; its list opens as wide as the
     // longest name, so that ttyUSB0 and ttyUSB1 do not look alike.
-    QAbstractItemView* list = cmbSerial->view();
+    QAbstractItemView* list = portSelector->view();
     int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
-    if (cmbSerial->count() > cmbSerial->maxVisibleItems())
+    if (portSelector->count() > portSelector->maxVisibleItems())
         width += list->verticalScrollBar()->sizeHint().width();
-    list->setMinimumWidth(cmbSerial->count() > 0 ? width : 0);
+    list->setMinimumWidth(portSelector->count() > 0 ? width : 0);
 }
 
 void Tfrm::showSelectedPortTip()
 {
-    cmbSerial->setToolTip(cmbSerial->currentData(Qt::ToolTipRole).toString());
+    portSelector->setToolTip(portSelector->currentData(Qt::ToolTipRole).toString());
 }
 
-void Tfrm::atualizaportasTimer()
+void Tfrm::pollPorts()
 {
     guarded([&] {
-        const int indexBefore = cmbSerial->currentIndex();
-        if (LazSerial->active())
+        const int indexBefore = portSelector->currentIndex();
+        if (serialLink->active())
             return;
-        if (PortListText(m_ports->ports()) == LastPortList)
+        if (PortListText(m_ports->ports()) == m_portListText)
             return;
-        LastPortList = RefreshPortList();
-        if (indexBefore < 0 && cmbSerial->count() > 0)
-            cmbSerial->setCurrentIndex(0);
+        m_portListText = refreshPortList();
+        if (indexBefore < 0 && portSelector->count() > 0)
+            portSelector->setCurrentIndex(0);
     });
 }

@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QLabel>
 
-void Tfrm::Button2Click()
+void Tfrm::readClicked()
 {
     guarded([&] {
-        Label9->clear();
-        m_engine->startRead(cmbSerial->currentText());
+        portPlaceholder->clear();
+        m_engine->startRead(portSelector->currentText());
     });
 }

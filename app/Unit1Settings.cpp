@@ -1,78 +1,153 @@
-// The settings between the window's controls and the board's texts.
+// The window's settings value: shown in the controls, edited through them,
+// taken from the board or a file.
 #include "Unit1.h"
 
 #include "DeviceTexts.h"
+#include "LogMemo.h"
+#include "RUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 
 namespace {
 
-// An index the list does not have leaves the selection as it was.
-void selectIfListed(QComboBox* combo, int index)
+// What the controls can show of a value: numbers within their ranges, a
+// choice the list has (else the one shown before), the call sign in
+// capitals within its length. The names of what had to change.
+BoardSettings fitted(const BoardSettings& value, const BoardSettings& before, QStringList& changed)
 {
-    if (index >= 0 && index < combo->count())
-        combo->setCurrentIndex(index);
+    BoardSettings out = value;
+    for (const SettingDescription& row : Settings::kSettings) {
+        switch (row.kind) {
+        case SettingKind::Number:
+            row.setNumber(out, std::clamp(row.getNumber(value), row.low, row.high));
+            break;
+        case SettingKind::Choice:
+            if (!Settings::ShownValue(row, row.getNumber(value)))
+                row.setNumber(out, row.getNumber(before));
+            break;
+        case SettingKind::OnOff:
+            break;
+        case SettingKind::Text:
+            row.setText(out,
+                        RUtils::UpperCaseAscii(QString::fromLatin1(row.getText(value)))
+                            .left(row.width)
+                            .toLatin1());
+            break;
+        }
+        const bool same = row.kind == SettingKind::Text
+            ? row.getText(out) == row.getText(value)
+            : row.getNumber(out) == row.getNumber(value);
+        if (!same)
+            changed << QString::fromUtf8(row.label);
+    }
+    return out;
 }
 
 } // namespace
 
-QByteArray Tfrm::BuildSettingsText() const
+QByteArray Tfrm::settingsText() const
 {
-    return DeviceTexts::BuildSettingsText(currentSettings());
+    return DeviceTexts::BuildText(BoardText::Settings, m_settings.value);
 }
 
-QByteArray Tfrm::BuildIdentifierText() const
+QByteArray Tfrm::identifierText() const
 {
-    return DeviceTexts::BuildIdentifierText(currentIdentifier());
+    return DeviceTexts::BuildText(BoardText::Identifier, m_settings.value);
 }
 
-VoxSettings Tfrm::currentSettings() const
+void Tfrm::showSettings()
 {
-    VoxSettings s;
-    s.sensitivity = sensibilidade->value();
-    s.relaxation = relaxamento->value();
-    s.antiloop = antiloop->value();
-    s.rogerBeep = CheckBox1->isChecked();
-    s.beepIndex = ComboBox1->currentIndex();
-    s.fullWave = RadioButton1->isChecked();
-    s.debug = debug && debug->isChecked();
-    return s;
+    const VoxSettings& s = m_settings.value.settings;
+    const CwIdentifier& id = m_settings.value.identifier;
+    m_showingSettings = true;
+    sensitivitySlider->setValue(s.sensitivity);
+    relaxationSlider->setValue(s.relaxation);
+    antiloopSlider->setValue(s.antiloop);
+    rogerBeepCheck->setChecked(s.rogerBeep);
+    beepSelector->setCurrentIndex(s.beepIndex);
+    (s.fullWave ? fullWaveRadio : halfWaveRadio)->setChecked(true);
+    if (debugCheck)
+        debugCheck->setChecked(s.debug);
+    identifierCheck->setChecked(id.on);
+    callsignEdit->setText(QString::fromLatin1(id.callsign));
+    intervalSelector->setCurrentIndex(id.interval);
+    m_showingSettings = false;
+    showCaptions();
+    updateEnabledControls();
 }
 
-CwIdentifier Tfrm::currentIdentifier() const
+void Tfrm::updateEnabledControls()
 {
-    CwIdentifier id;
-    id.on = chkbeacon->isChecked();
-    // Latin-1 keeps one byte per character; typing allows ASCII only.
-    id.callsign = edtcallsign->text().toLatin1();
-    id.interval = cmbIntervalo->currentIndex();
-    return id;
+    beepSelector->setEnabled(rogerBeepCheck->isChecked());
+    callsignEdit->setEnabled(identifierCheck->isChecked());
+    intervalSelector->setEnabled(identifierCheck->isChecked());
 }
 
-void Tfrm::ApplyDeviceReport(const QByteArray& report)
+void Tfrm::settingEdited(Settings::Id id, int number)
+{
+    if (m_showingSettings)
+        return;
+    guarded([&] {
+        const SettingDescription& row = Settings::Row(id);
+        row.setNumber(m_settings.value, number);
+        (row.text == BoardText::Settings ? m_settings.origin.settingsEdited
+                                         : m_settings.origin.identifierEdited) = true;
+        showCaptions();
+        updateEnabledControls();
+    });
+}
+
+void Tfrm::callsignEdited(const QString& text)
+{
+    guarded([&] {
+        // Typing is upper-cased as it happens (CallSignValidator); this
+        // catches text set by code. Touching the text, and so the caret,
+        // only when something changes lets the user edit at any speed.
+        const QString upper = RUtils::UpperCaseAscii(text);
+        if (upper != text) {
+            callsignEdit->setText(upper);
+            callsignEdit->setCursorPosition(static_cast<int>(upper.size()));
+            return; // the new text comes back here
+        }
+        m_settings.value.identifier.callsign = upper.toLatin1();
+        if (!m_showingSettings)
+            m_settings.origin.identifierEdited = true;
+    });
+}
+
+void Tfrm::takeSettings(const BoardSettings& value, const SettingsOrigin& origin)
+{
+    QStringList changed;
+    m_settings = {fitted(value, m_settings.value, changed), origin};
+    showSettings();
+    if (!changed.isEmpty())
+        panelLog()->addLine(QStringLiteral("Valores fora do que a janela mostra (ajustados): %1.")
+                                .arg(changed.join(QStringLiteral(", "))));
+}
+
+void Tfrm::takeReport(const DeviceReport& report, const QString& port)
+{
+    BoardSettings value = m_settings.value;
+    value.settings = report.settings;
+    if (report.identifier)
+        value.identifier = *report.identifier;
+    SettingsOrigin origin;
+    origin.source = SettingsOrigin::Source::Board;
+    origin.port = port;
+    origin.at = QDateTime::currentDateTime();
+    // What the window shows of the identifier is then not the board's.
+    origin.identifierKnown = report.identifier.has_value();
+    takeSettings(value, origin);
+}
+
+void Tfrm::applyReport(const QByteArray& report)
 {
     // Checked whole first: a report that fails half way must not leave the
     // window holding a mix of the board's values and old ones.
-    applyReport(DeviceTexts::ParseDeviceReport(report));
-}
-
-void Tfrm::applyReport(const DeviceReport& r)
-{
-    sensibilidade->setValue(r.settings.sensitivity);
-    relaxamento->setValue(r.settings.relaxation);
-    antiloop->setValue(r.settings.antiloop);
-    CheckBox1->setChecked(r.settings.rogerBeep);
-    selectIfListed(ComboBox1, r.settings.beepIndex);
-    (r.settings.fullWave ? RadioButton1 : RadioButton2)->setChecked(true);
-    ensurePanel();
-    debug->setChecked(r.settings.debug);
-    if (r.identifier) {
-        chkbeacon->setChecked(r.identifier->on);
-        edtcallsign->setText(QString::fromLatin1(r.identifier->callsign));
-        selectIfListed(cmbIntervalo, r.identifier->interval);
-    }
+    takeReport(DeviceTexts::ParseDeviceReport(report), portSelector->currentText());
 }

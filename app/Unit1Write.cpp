@@ -3,23 +3,45 @@
 #include "Unit1.h"
 
 #include "ExchangeEngine.h"
-#include "RUtils.h"
+#include "LogMemo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-void Tfrm::Button1Click()
+void Tfrm::writeClicked()
 {
     guarded([&] {
-        edtcallsign->setText(RUtils::UpperCaseAscii(edtcallsign->text()));
-        ConfigText = BuildSettingsText();
+        const QByteArray settings = settingsText();
+        const QByteArray identifier = identifierText();
+        const QString port = portSelector->currentText();
+        const SettingsOrigin& origin = m_settings.origin;
+        // Values nobody chose (a fresh window's, or an identifier the board
+        // did not report) would overwrite what the board holds: ask first.
+        if (!origin.settingsChosen() || !origin.identifierChosen()) {
+            const QString what = !origin.settingsChosen()
+                ? QStringLiteral("as configurações %1 e o identificador %2")
+                      .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
+                : QStringLiteral("o identificador CW \"%1\"").arg(QString::fromLatin1(identifier));
+            const QString question =
+                QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm de %3, e não da "
+                               "placa, de um arquivo ou de alterações suas: o que a placa tem "
+                               "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
+                               "de gravar, ou grave assim mesmo.")
+                    .arg(port, what, origin.describe());
+            if (!m_dialogs->confirm(question, QStringLiteral("Gravar assim mesmo"),
+                                    QStringLiteral("Cancelar")))
+                return;
+        }
+        m_writtenSettingsText = settings;
         ensurePanel();
-        dadosconf->setText(QString::fromLatin1(ConfigText));
-        dadosconfLabel->setText(QStringLiteral("Dados de Config: (%1)").arg(ConfigText.size()));
-        // The identifier is taken from the window when it is due, as the
-        // user may still be editing it.
-        m_engine->startWrite(cmbSerial->currentText(),
-                             {ConfigText, [this] { return BuildIdentifierText(); }});
+        settingsTextView->setText(QString::fromLatin1(settings));
+        settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
+        // What is sent is what was on screen at the click: the controls stay
+        // frozen until the write ends.
+        if (m_engine->startWrite(port, {settings, [identifier] { return identifier; }}))
+            logView->addLine(
+                QStringLiteral("Gravando %1 %2 em %3.")
+                    .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
     });
 }

@@ -102,7 +102,7 @@ struct Window {
         services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
         frm = std::make_unique<Tfrm>(std::move(services));
         frm->show();
-        frm->MenuItem1Click();
+        frm->showTroubleshooting();
         spin(500);
         ui(*frm).ToggleBox1->click();
         if (!ui(*frm).LazSerial->active() || !dialogs->messages.isEmpty()

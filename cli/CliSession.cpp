@@ -2,15 +2,10 @@
 
 #include "ExitCodes.h"
 #include "SerialLink.h"
-#include "SettingsFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
@@ -30,29 +25,6 @@ QString oneLine(const QByteArray& bytes)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
     text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
     return text.replace(QChar(0), QStringLiteral("\\0"));
-}
-
-QJsonObject toJson(const DeviceReport& r)
-{
-    QJsonObject o{
-        {QStringLiteral("sensibilidade"), r.settings.sensitivity},
-        {QStringLiteral("relaxamento_ms"), r.settings.relaxation},
-        {QStringLiteral("antiloop_ms"), r.settings.antiloop},
-        {QStringLiteral("roger_bip"), r.settings.rogerBeep},
-        {QStringLiteral("bip"), r.settings.beepIndex + 1},
-        {QStringLiteral("onda_completa"), r.settings.fullWave},
-        {QStringLiteral("debug"), r.settings.debug},
-        {QStringLiteral("texto_configuracao"),
-         QString::fromLatin1(DeviceTexts::BuildSettingsText(r.settings))},
-    };
-    if (r.identifier) {
-        o.insert(QStringLiteral("cw"), r.identifier->on);
-        o.insert(QStringLiteral("indicativo"), QString::fromLatin1(r.identifier->callsign));
-        o.insert(QStringLiteral("intervalo_indice"), r.identifier->interval);
-        o.insert(QStringLiteral("texto_identificador"),
-                 QString::fromLatin1(DeviceTexts::BuildIdentifierText(*r.identifier)));
-    }
-    return o;
 }
 
 } // namespace
@@ -118,74 +90,9 @@ int CliSession::run(const std::function<bool()>& start)
     return ExitCode::ForOutcome(m_outcome);
 }
 
-int CliSession::read(const QString& port, ReadFormat format, const QString& savePath)
+int CliSession::read(const QString& port)
 {
-    const int status = run([&] { return m_engine->startRead(port); });
-    if (status != ExitCode::kOk || !m_report)
-        return status;
-    if (!savePath.isEmpty()) {
-        if (!m_report->identifier) {
-            m_err << QStringLiteral("O relatório da placa veio sem o identificador CW: nada foi "
-                                    "salvo em %1.")
-                         .arg(savePath)
-                  << '\n';
-            return ExitCode::kBadReport;
-        }
-        SettingsFileData data{m_report->settings, *m_report->identifier, {}};
-        data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
-                       QStringLiteral("lida da placa"), port,
-                       QStringLiteral("Quelmaro " QUELMARO_VERSION)};
-        try {
-            const QByteArray bytes = SaveSettingsFile(data);
-            QSaveFile file(savePath);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-                || !file.commit())
-                throw QuelmaroError(file.errorString());
-        } catch (const QuelmaroError& e) {
-            m_err << QStringLiteral("Não foi possível salvar %1: %2").arg(savePath, e.message())
-                  << '\n';
-            return ExitCode::kUnexpected;
-        }
-        m_err << QStringLiteral("Configurações salvas em %1").arg(savePath) << '\n';
-    }
-    QTextStream out(stdout);
-    switch (format) {
-    case ReadFormat::Raw:
-        out.flush();
-        {
-            QFile raw;
-            if (raw.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-                raw.write(m_reply);
-        }
-        break;
-    case ReadFormat::Json:
-        out << QJsonDocument(toJson(*m_report)).toJson(QJsonDocument::Indented);
-        break;
-    case ReadFormat::Table: {
-        WriteChoice shown;
-        shown.settings = m_report->settings;
-        if (m_report->identifier)
-            shown.identifier = *m_report->identifier;
-        out << SettingsTable(shown);
-        if (!m_report->identifier)
-            out << QStringLiteral("(a placa não informou o identificador CW)\n");
-        break;
-    }
-    }
-    return status;
-}
-
-int CliSession::readCurrent(const QString& port, WriteChoice& into)
-{
-    m_err << QStringLiteral("Lendo as configurações atuais da placa...") << '\n';
-    m_err.flush();
-    const int status = run([&] { return m_engine->startRead(port); });
-    if (status != ExitCode::kOk || !m_report)
-        return status;
-    into.settings = m_report->settings;
-    if (m_report->identifier)
-        into.identifier = *m_report->identifier;
-    return status;
+    return run([&] { return m_engine->startRead(port); });
 }
 
 int CliSession::write(const QString& port, const WriteChoice& choice)

@@ -19,17 +19,15 @@ public:
     explicit CliSession(std::unique_ptr<SerialLink> link);
     ~CliSession() override;
 
-    enum class ReadFormat { Table, Json, Raw };
-
     // Each runs its exchange to the end and returns the exit status.
-    // savePath: also keep what was read as a settings file.
-    int read(const QString& port, ReadFormat format, const QString& savePath = {});
-    // Reads the board first when only some settings are given, so that the
-    // others stay as the board has them.
-    int readCurrent(const QString& port, WriteChoice& into);
+    int read(const QString& port);
     int write(const QString& port, const WriteChoice& choice);
     // Until interrupted (Ctrl+C) or the line is lost.
     int monitor(const QString& port);
+
+    // After a good read: the report and the reply it came in.
+    const std::optional<DeviceReport>& report() const { return m_report; }
+    const QByteArray& reply() const { return m_reply; }
 
 private:
     int run(const std::function<bool()>& start);

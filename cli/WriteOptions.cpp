@@ -1,168 +1,200 @@
 #include "WriteOptions.h"
 
+#include "DeviceTexts.h"
+#include "Errors.h"
 #include "RUtils.h"
 
 #include <QRegularExpression>
 
-const QList<SettingOption> kSettingOptions{
-    {"sensibilidade", "5-25", "sensibilidade do VOX"},
-    {"relaxamento", "100-2000", "tempo de relaxamento (rabicho), em ms"},
-    {"antiloop", "0-500", "tempo anti-loop, em ms"},
-    {"roger-bip", "sim|nao", "roger bip ligado ou desligado"},
-    {"bip", "1-10", "qual bip (Bip 1 a Bip 10)"},
-    {"onda", "completa|meia", "modo de onda"},
-    {"debug", "sim|nao", "modo de depuração da placa"},
-    {"cw", "sim|nao", "identificador CW ligado ou desligado"},
-    {"indicativo", "TEXTO", "indicativo de até 6 caracteres ASCII (maiúsculas)"},
-    {"intervalo", "10|20|30|60|80", "intervalo do identificador CW, em minutos"},
-};
-
 namespace {
 
-const QList<int> kIntervals(std::begin(Limits::kIntervalMinutes),
-                            std::end(Limits::kIntervalMinutes));
-
-QString outOfRange(const QString& option, const QString& value, const QString& allowed)
+QString valueName(const SettingDescription& row)
 {
-    return QStringLiteral("--%1: valor \"%2\" inválido; o permitido é %3.")
-        .arg(option, value, allowed);
+    switch (row.kind) {
+    case SettingKind::Number:
+        return QStringLiteral("%1-%2").arg(row.low).arg(row.high);
+    case SettingKind::OnOff:
+        return QString::fromUtf8(row.onWord) + u'|' + QString::fromUtf8(row.offWord);
+    case SettingKind::Choice: {
+        const std::span<const int> c = row.choices;
+        if (c.back() - c.front() + 1 == int(c.size()))
+            return QStringLiteral("%1-%2").arg(c.front()).arg(c.back());
+        QStringList values;
+        for (int v : c)
+            values << QString::number(v);
+        return values.join(u'|');
+    }
+    case SettingKind::Text:
+        return QStringLiteral("TEXTO");
+    }
+    return {};
 }
 
-std::optional<int> number(const QString& text, int low, int high)
+const SettingDescription* rowForOption(const QString& name)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    if (!ok || v < low || v > high)
-        return std::nullopt;
-    return v;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (name == QLatin1String(row.option))
+            return &row;
+    }
+    return nullptr;
 }
 
-std::optional<bool> yesNo(const QString& text)
+std::optional<bool> yesNo(const SettingDescription& row, const QString& text)
 {
     const QString t = text.toLower();
-    if (t == u"sim" || t == u"s" || t == u"1" || t == u"on")
+    const QString on = QString::fromUtf8(row.onWord);
+    const QString off = QString::fromUtf8(row.offWord);
+    // The plain yes/no words are taken for every on/off setting.
+    if (t == on || t == u"sim" || t == u"s" || t == u"1" || t == u"on")
         return true;
-    if (t == u"nao" || t == u"não" || t == u"n" || t == u"0" || t == u"off")
+    if (t == off || t == u"nao" || t == u"não" || t == u"n" || t == u"0" || t == u"off")
         return false;
     return std::nullopt;
 }
 
+// The value given for one row into c, or an error message.
+std::optional<QString> applyOne(const SettingDescription& row, const QString& value, WriteChoice& c)
+{
+    const QString option = QString::fromLatin1(row.option);
+    const auto invalid = [&] {
+        return QStringLiteral("--%1: valor \"%2\" inválido; o permitido é %3.")
+            .arg(option, value, Settings::AllowedText(row));
+    };
+    switch (row.kind) {
+    case SettingKind::Number:
+    case SettingKind::Choice: {
+        bool ok = false;
+        const int shown = value.toInt(&ok, 10);
+        const std::optional<int> number = ok ? Settings::NumberFor(row, shown) : std::nullopt;
+        if (!number)
+            return invalid();
+        row.setNumber(c, *number);
+        return std::nullopt;
+    }
+    case SettingKind::OnOff: {
+        const auto on = yesNo(row, value);
+        if (!on)
+            return invalid();
+        row.setNumber(c, *on);
+        return std::nullopt;
+    }
+    case SettingKind::Text: {
+        // Typed in any case, as the window raises letters as they are typed.
+        const QString text = RUtils::UpperCaseAscii(value).trimmed();
+        const QString problem =
+            Settings::CallsignProblem(text, QStringLiteral("o valor \"%1\"").arg(value));
+        if (!problem.isEmpty())
+            return QStringLiteral("--%1: %2").arg(option, problem);
+        row.setText(c, text.toLatin1());
+        return std::nullopt;
+    }
+    }
+    return invalid();
+}
+
 } // namespace
+
+QList<QCommandLineOption> SettingOptions()
+{
+    QList<QCommandLineOption> options;
+    for (const SettingDescription& row : Settings::kSettings) {
+        QString help = QStringLiteral("write: ") + QString::fromUtf8(row.label);
+        if (*row.unit)
+            help += QStringLiteral(", em ") + QString::fromUtf8(row.unit);
+        options.append(QCommandLineOption(QString::fromLatin1(row.option), help, valueName(row)));
+    }
+    return options;
+}
 
 std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QString>>& given,
                                            WriteChoice& base)
 {
     WriteChoice c = base;
-    for (const auto& option : given) {
-        const QString& name = option.first;
-        const QString& value = option.second;
-        const auto within = [&](SettingRange r, int* into) -> std::optional<QString> {
-            const auto v = number(value, r.low, r.high);
-            if (!v)
-                return outOfRange(name, value, QStringLiteral("de %1 a %2").arg(r.low).arg(r.high));
-            *into = *v;
-            return std::nullopt;
-        };
-        std::optional<QString> error;
-        if (name == u"sensibilidade") {
-            error = within(Limits::kSensitivity, &c.settings.sensitivity);
-        } else if (name == u"relaxamento") {
-            error = within(Limits::kRelaxation, &c.settings.relaxation);
-        } else if (name == u"antiloop") {
-            error = within(Limits::kAntiloop, &c.settings.antiloop);
-        } else if (name == u"bip") {
-            int beep = 0;
-            error = within(Limits::kBeep, &beep);
-            c.settings.beepIndex = beep - 1;
-        } else if (name == u"intervalo") {
-            const auto v = number(value, 10, 80);
-            if (!v || !kIntervals.contains(*v))
-                return outOfRange(name, value, QStringLiteral("10, 20, 30, 60 ou 80"));
-            c.identifier.interval = int(kIntervals.indexOf(*v));
-        } else if (name == u"onda") {
-            if (value != u"completa" && value != u"meia")
-                return outOfRange(name, value, QStringLiteral("\"completa\" ou \"meia\""));
-            c.settings.fullWave = value == u"completa";
-        } else if (name == u"indicativo") {
-            // The board counts one byte per character and knows ASCII only.
-            static const QRegularExpression ascii(
-                QStringLiteral("^[ -~]{0,%1}$").arg(Limits::kCallsignLength));
-            if (!ascii.match(value).hasMatch())
-                return outOfRange(name, value, QStringLiteral("até 6 caracteres ASCII visíveis"));
-            c.identifier.callsign = RUtils::UpperCaseAscii(value).trimmed().toLatin1();
-        } else {
-            const auto v = yesNo(value);
-            if (!v)
-                return outOfRange(name, value, QStringLiteral("\"sim\" ou \"nao\""));
-            if (name == u"roger-bip")
-                c.settings.rogerBeep = *v;
-            else if (name == u"debug")
-                c.settings.debug = *v;
-            else if (name == u"cw")
-                c.identifier.on = *v;
-            else
-                return QStringLiteral("--%1: opção desconhecida.").arg(name);
-        }
-        if (error)
+    for (const auto& [name, value] : given) {
+        const SettingDescription* row = rowForOption(name);
+        if (!row)
+            return QStringLiteral("--%1: opção desconhecida.").arg(name);
+        if (auto error = applyOne(*row, value, c))
             return error;
     }
     base = c;
     return std::nullopt;
 }
 
+bool GivesIdentifier(const QList<std::pair<QString, QString>>& given)
+{
+    for (const auto& option : given) {
+        const SettingDescription* row = rowForOption(option.first);
+        if (row && row->text == BoardText::Identifier)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
                                        const QByteArray& identifierText, WriteChoice& out)
 {
-    static const QRegularExpression settingsForm(QStringLiteral("^[0-9]{9}[01][0-9][01][01]$"));
-    static const QRegularExpression identifierForm(QStringLiteral("^[01][ -~]{6}[0-4]$"));
-    if (!settingsForm.match(QString::fromLatin1(settingsText)).hasMatch())
-        return QStringLiteral("--settings: \"%1\" não é um texto de configuração (13 dígitos: "
-                              "sensibilidade 2, relaxamento 4, anti-loop 3, roger bip 0/1, bip "
-                              "0-9, onda 0/1, debug 0/1).")
-            .arg(QString::fromLatin1(settingsText));
-    if (!identifierForm.match(QString::fromLatin1(identifierText)).hasMatch())
-        return QStringLiteral("--identifier: \"%1\" não é um texto de identificador (8 "
-                              "caracteres: 0/1, indicativo em 6, intervalo 0-4).")
-            .arg(QString::fromLatin1(identifierText));
-    const DeviceReport r = DeviceTexts::ParseDeviceReport(
-        DeviceTexts::kSectionMark + settingsText + DeviceTexts::kCwMarker + identifierText);
-    WriteChoice c;
-    c.settings = r.settings;
-    c.identifier = *r.identifier;
-    // The same limits as the options, through the same checks.
-    const QList<std::pair<QString, QString>> asOptions{
-        {QStringLiteral("sensibilidade"), QString::number(c.settings.sensitivity)},
-        {QStringLiteral("relaxamento"), QString::number(c.settings.relaxation)},
-        {QStringLiteral("antiloop"), QString::number(c.settings.antiloop)},
-        {QStringLiteral("indicativo"), QString::fromLatin1(c.identifier.callsign)},
+    // The exact length, digits where the board has digits: what the board
+    // is given whole must be a text it could have sent.
+    const auto form = [](BoardText text, const QByteArray& bytes) {
+        if (bytes.size() != Settings::TextLength(text))
+            return false;
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text != text || row.kind == SettingKind::Text)
+                continue;
+            for (char ch : bytes.mid(row.offset, row.width)) {
+                if (ch < '0' || ch > '9' || (row.kind == SettingKind::OnOff && ch > '1'))
+                    return false;
+            }
+        }
+        return true;
     };
-    if (auto error = ApplySettingOptions(asOptions, c))
-        return QStringLiteral("--settings/--identifier: ") + *error;
+    const auto layout = [](BoardText text) {
+        QStringList parts;
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text == text)
+                parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(row.label)).arg(row.width);
+        }
+        return parts.join(QStringLiteral(", "));
+    };
+    if (!form(BoardText::Settings, settingsText))
+        return QStringLiteral("--settings: \"%1\" não é um texto de configuração (%2 caracteres: "
+                              "%3).")
+            .arg(QString::fromLatin1(settingsText))
+            .arg(Settings::TextLength(BoardText::Settings))
+            .arg(layout(BoardText::Settings));
+    if (!form(BoardText::Identifier, identifierText))
+        return QStringLiteral("--identifier: \"%1\" não é um texto de identificador (%2 "
+                              "caracteres: %3).")
+            .arg(QString::fromLatin1(identifierText))
+            .arg(Settings::TextLength(BoardText::Identifier))
+            .arg(layout(BoardText::Identifier));
+    WriteChoice c;
+    try {
+        DeviceTexts::ParseText(BoardText::Settings, settingsText, c);
+        DeviceTexts::ParseText(BoardText::Identifier, identifierText, c);
+    } catch (const QuelmaroError& e) {
+        return QStringLiteral("--settings/--identifier: ") + e.message();
+    }
+    // The same limits as the options.
+    if (const QString problem = Settings::Problem(c); !problem.isEmpty())
+        return QStringLiteral("--settings/--identifier: ") + problem;
     out = c;
     return std::nullopt;
 }
 
-QString SettingsTable(const WriteChoice& c)
+QString SettingsTable(const VoxSettings& settings, const std::optional<CwIdentifier>& identifier)
 {
-    const auto yes = [](bool on) { return on ? QStringLiteral("sim") : QStringLiteral("não"); };
-    const VoxSettings& s = c.settings;
-    const CwIdentifier& id = c.identifier;
-    QStringList rows{
-        QStringLiteral("Sensibilidade:          %1").arg(s.sensitivity),
-        QStringLiteral("Relaxamento (rabicho):  %1 ms").arg(s.relaxation),
-        QStringLiteral("Anti-Loop:              %1 ms").arg(s.antiloop),
-        QStringLiteral("Roger Bip:              %1 (Bip %2)")
-            .arg(yes(s.rogerBeep))
-            .arg(s.beepIndex + 1),
-        QStringLiteral("Onda:                   %1")
-            .arg(s.fullWave ? QStringLiteral("completa") : QStringLiteral("meia")),
-        QStringLiteral("DEBUG:                  %1").arg(yes(s.debug)),
-        QStringLiteral("Identificador CW:       %1").arg(yes(id.on)),
-        QStringLiteral("Indicativo:             %1").arg(QString::fromLatin1(id.callsign)),
-        QStringLiteral("Intervalo:              %1")
-            .arg(id.interval >= 0 && id.interval < kIntervals.size()
-                     ? QStringLiteral("%1 min").arg(kIntervals[id.interval])
-                     : QStringLiteral("? (%1)").arg(id.interval)),
-    };
-    return rows.join(u'\n') + u'\n';
+    const BoardSettings value{settings, identifier.value_or(CwIdentifier{})};
+    qsizetype width = 0;
+    for (const SettingDescription& row : Settings::kSettings)
+        width = std::max(width, QString::fromUtf8(row.label).size());
+    QString out;
+    for (const SettingDescription& row : Settings::kSettings) {
+        const QString shown = row.text == BoardText::Identifier && !identifier
+            ? QStringLiteral("(a placa não informou)")
+            : Settings::ShownText(row, value);
+        out += (QString::fromUtf8(row.label) + u':').leftJustified(width + 2) + shown + u'\n';
+    }
+    return out;
 }

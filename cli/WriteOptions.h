@@ -1,36 +1,34 @@
 #pragma once
 
-#include "DeviceTexts.h"
+#include "Settings.h"
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// The settings a command-line write sends, each checked as the window's
-// controls limit it.
-struct WriteChoice {
-    VoxSettings settings;
-    CwIdentifier identifier;
-};
+// The settings a command-line write sends.
+using WriteChoice = BoardSettings;
 
-// One option per setting; each name is a long option taking a value.
-struct SettingOption {
-    const char* name;
-    const char* valueName;
-    const char* help;
-};
-extern const QList<SettingOption> kSettingOptions;
+// One option per setting (--sensibilidade, ...), named, described and
+// limited by the settings' table.
+QList<QCommandLineOption> SettingOptions();
 
-// Applies the values given (option name -> text) over base. Returns an error
-// message naming the option and its limits, or nothing when all are good.
+// Applies the values given (option name -> text) over base, all or nothing.
+// Returns an error message naming the option and its limits, or nothing
+// when all are good.
 std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QString>>& given,
                                            WriteChoice& base);
 
+// True when the options given set the identifier (any of its settings).
+bool GivesIdentifier(const QList<std::pair<QString, QString>>& given);
+
 // The two board texts given whole (--settings, --identifier), checked field
-// by field.
+// by field against the same limits as the options.
 std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
                                        const QByteArray& identifierText, WriteChoice& out);
 
-// A readable table of what the board holds.
-QString SettingsTable(const WriteChoice& choice);
+// A readable table of the settings, one row per setting; without an
+// identifier, its rows say the board did not report it.
+QString SettingsTable(const VoxSettings& settings, const std::optional<CwIdentifier>& identifier);

@@ -1,5 +1,7 @@
 # The Debian package (scripts/package): what cmake --install puts under /usr,
-# with the libraries it needs found by dpkg-shlibdeps rather than listed here.
+# with the libraries it needs found by dpkg-shlibdeps rather than listed here,
+# and the programs stripped as Debian strips them. The copyright file, the
+# changelog and the man pages come from data/.
 set(QUELMARO_MAINTAINER "Quelmaro maintainers <quelmaro@example.org>" CACHE STRING
     "The package's Maintainer field")
 
@@ -8,7 +10,7 @@ set(CPACK_PACKAGE_NAME quelmaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QUELMARO_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStrip.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

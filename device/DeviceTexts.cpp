@@ -10,36 +10,81 @@ namespace DeviceTexts {
 // reset must not hide the report behind it.
 constexpr RUtils::ZeroByte kWholeReply = RUtils::ZeroByte::IsData;
 
-static QByteArray padded(int value, qsizetype width)
+static QString incomplete()
 {
-    return QByteArray::number(value).rightJustified(width, '0');
+    return QStringLiteral("Resposta incompleta do dispositivo!");
 }
 
-static char flag(bool on)
+QByteArray BuildText(BoardText text, const BoardSettings& value)
 {
-    return on ? '1' : '0';
+    QByteArray out;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text != text)
+            continue;
+        switch (row.kind) {
+        case SettingKind::Number:
+        case SettingKind::Choice:
+            out += QByteArray::number(row.getNumber(value)).rightJustified(row.width, '0');
+            break;
+        case SettingKind::OnOff:
+            out += row.getNumber(value) ? '1' : '0';
+            break;
+        case SettingKind::Text:
+            out += row.getText(value).rightJustified(row.width, ' ');
+            break;
+        }
+    }
+    return out;
 }
 
 QByteArray BuildSettingsText(const VoxSettings& s)
 {
-    QByteArray text;
-    text += padded(s.sensitivity, 2);
-    text += padded(s.relaxation, 4);
-    text += padded(s.antiloop, 3);
-    text += flag(s.rogerBeep);
-    text += QByteArray::number(s.beepIndex);
-    text += flag(s.fullWave);
-    text += flag(s.debug);
-    return text;
+    return BuildText(BoardText::Settings, {s, {}});
 }
 
 QByteArray BuildIdentifierText(const CwIdentifier& id)
 {
-    QByteArray text;
-    text += flag(id.on);
-    text += id.callsign.rightJustified(6, ' ');
-    text += QByteArray::number(id.interval);
-    return text;
+    return BuildText(BoardText::Identifier, {{}, id});
+}
+
+void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into)
+{
+    if (bytes.size() < Settings::TextLength(text))
+        throw QuelmaroError(incomplete());
+    // Read whole into a copy first: a field that fails leaves `into` as it was.
+    BoardSettings read = into;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text != text)
+            continue;
+        const QByteArray field = bytes.mid(row.offset, row.width);
+        switch (row.kind) {
+        case SettingKind::Number:
+        case SettingKind::Choice:
+            row.setNumber(read, StrToInt(field));
+            break;
+        case SettingKind::OnOff:
+            row.setNumber(read, field.at(0) == '1');
+            break;
+        case SettingKind::Text:
+            row.setText(read, RUtils::TrimControls(field));
+            break;
+        }
+    }
+    into = read;
+}
+
+VoxSettings ParseSettingsText(const QByteArray& bytes)
+{
+    BoardSettings value;
+    ParseText(BoardText::Settings, bytes, value);
+    return value.settings;
+}
+
+CwIdentifier ParseIdentifierText(const QByteArray& bytes)
+{
+    BoardSettings value;
+    ParseText(BoardText::Identifier, bytes, value);
+    return value.identifier;
 }
 
 bool HoldsReport(const QByteArray& reply)
@@ -47,41 +92,17 @@ bool HoldsReport(const QByteArray& reply)
     return RUtils::Pieces(reply, kSectionMark, kWholeReply).size() >= 2;
 }
 
-static QString incomplete()
-{
-    return QStringLiteral("Resposta incompleta do dispositivo!");
-}
-
 DeviceReport ParseDeviceReport(const QByteArray& reply)
 {
     const RUtils::TArrayOfString sections = RUtils::Pieces(reply, kSectionMark, kWholeReply);
     if (sections.size() < 2)
         throw QuelmaroError(incomplete());
-    const QByteArray& d = sections.at(1);
-    if (d.size() < kSettingsLength)
-        throw QuelmaroError(incomplete());
-
-    // Positions below count from 0; the board's layout counts from 1.
+    const QByteArray& data = sections.at(1);
     DeviceReport r;
-    r.settings.sensitivity = StrToInt(d.mid(0, 2));
-    r.settings.relaxation = StrToInt(d.mid(2, 4));
-    r.settings.antiloop = StrToInt(d.mid(6, 3));
-    r.settings.rogerBeep = d.at(9) == '1';
-    r.settings.beepIndex = StrToInt(d.mid(10, 1));
-    r.settings.fullWave = d.at(11) == '1';
-    r.settings.debug = d.at(12) == '1';
-
-    const RUtils::TArrayOfString cw = RUtils::Pieces(d, kCwMarker, kWholeReply);
-    if (cw.size() >= 2) {
-        const QByteArray& c = cw.at(1);
-        if (c.size() < kIdentifierLength)
-            throw QuelmaroError(incomplete());
-        CwIdentifier id;
-        id.on = c.at(0) == '1';
-        id.callsign = RUtils::TrimControls(c.mid(1, 6));
-        id.interval = StrToInt(c.mid(7, 1));
-        r.identifier = id;
-    }
+    r.settings = ParseSettingsText(data);
+    const RUtils::TArrayOfString cw = RUtils::Pieces(data, kCwMarker, kWholeReply);
+    if (cw.size() >= 2)
+        r.identifier = ParseIdentifierText(cw.at(1));
     return r;
 }
 

@@ -25,11 +25,6 @@ TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter, ZeroB
     return pieces;
 }
 
-QByteArray ReplaceChar(QByteArray text, char from, char to)
-{
-    return text.replace(from, to);
-}
-
 QString UpperCaseAscii(QString text)
 {
     for (QChar& c : text) {

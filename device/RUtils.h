@@ -19,9 +19,6 @@ enum class ZeroByte { EndsText, IsData };
 TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter,
                       ZeroByte zero = ZeroByte::EndsText);
 
-// Every occurrence of from replaced by to.
-QByteArray ReplaceChar(QByteArray text, char from, char to);
-
 // Only a to z are raised; accented letters and everything else stay as typed,
 // because the board knows nothing beyond ASCII capitals.
 QString UpperCaseAscii(QString text);

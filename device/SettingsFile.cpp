@@ -17,24 +17,10 @@ namespace {
 
 using namespace SettingsFile;
 
-const QString kSettings = QStringLiteral("configuracoes");
-const QString kIdentifier = QStringLiteral("identificador");
 const QString kTexts = QStringLiteral("textos");
 const QString kOrigin = QStringLiteral("origem");
 const QString kFormat = QStringLiteral("formato");
 const QString kVersionKey = QStringLiteral("versao");
-
-const QString kSensitivity = QStringLiteral("sensibilidade");
-const QString kRelaxation = QStringLiteral("relaxamento_ms");
-const QString kAntiloop = QStringLiteral("anti_loop_ms");
-const QString kRogerBeep = QStringLiteral("roger_bip");
-const QString kBeep = QStringLiteral("bip");
-const QString kFullWave = QStringLiteral("onda_completa");
-const QString kDebug = QStringLiteral("debug");
-
-const QString kOn = QStringLiteral("ligado");
-const QString kCallsign = QStringLiteral("indicativo");
-const QString kInterval = QStringLiteral("intervalo_min");
 
 const QString kSettingsText = QStringLiteral("configuracao");
 const QString kIdentifierText = QStringLiteral("identificador");
@@ -44,19 +30,7 @@ const QString kDescription = QStringLiteral("descricao");
 const QString kPort = QStringLiteral("porta");
 const QString kProgram = QStringLiteral("programa");
 
-constexpr int kMaxCallsign = 6;
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-
-// Which field each character of the board's texts comes from, so that a text
-// that disagrees with the fields can name the field.
-struct TextSpan {
-    int end; // one past the field's last character
-    const QString* field;
-};
-const TextSpan kSettingsSpans[] = {{2, &kSensitivity}, {6, &kRelaxation}, {9, &kAntiloop},
-                                   {10, &kRogerBeep},  {11, &kBeep},      {12, &kFullWave},
-                                   {13, &kDebug}};
-const TextSpan kIdentifierSpans[] = {{1, &kOn}, {7, &kCallsign}, {8, &kInterval}};
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -94,52 +68,6 @@ QString describe(const QJsonValue& v)
     }
 }
 
-QString listed(const QList<int>& values)
-{
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    const QString last = parts.takeLast();
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
-}
-
-QString outOfRange(const QString& field, double value, int min, int max)
-{
-    return QStringLiteral("O campo %1 vale %2; o permitido é de %3 a %4.")
-        .arg(quoted(field), number(value), QString::number(min), QString::number(max));
-}
-
-QString intervalNotListed(double minutes)
-{
-    const QList<int> allowed(std::begin(kIntervalMinutes), std::end(kIntervalMinutes));
-    return QStringLiteral("O campo %1 vale %2; os valores permitidos são %3.")
-        .arg(quoted(kInterval), number(minutes), listed(allowed));
-}
-
-// The window's edit takes blank to "~"; the board shows capitals only, and
-// the window raises letters as they are typed.
-QString callsignProblem(const QString& callsign)
-{
-    for (QChar c : callsign) {
-        if (c >= u'a' && c <= u'z')
-            return QStringLiteral("O campo %1 tem a letra minúscula \"%2\"; o indicativo usa "
-                                  "letras maiúsculas (como \"PY2XX\").")
-                .arg(quoted(kCallsign), QString(c));
-        if (c < u' ' || c > u'~') {
-            const QString shown = c.isPrint() ? u'"' + QString(c) + u'"'
-                                              : QStringLiteral("de código %1").arg(c.unicode());
-            return QStringLiteral("O campo %1 tem o caractere %2, que o indicativo não aceita: só "
-                                  "letras de A a Z, algarismos, o espaço e sinais ASCII visíveis.")
-                .arg(quoted(kCallsign), shown);
-        }
-    }
-    if (callsign.size() > kMaxCallsign)
-        return QStringLiteral("O campo %1 tem %2 caracteres (%3); o máximo é %4.")
-            .arg(quoted(kCallsign), QString::number(callsign.size()), quoted(callsign),
-                 QString::number(kMaxCallsign));
-    return {};
-}
-
 // One group of the file ({ } under a name) read field by field; every read
 // either returns a valid value or throws with the field's name.
 class Group {
@@ -165,17 +93,30 @@ public:
     {
         const double d = wholeNumber(field);
         if (d < min || d > max)
-            fail(outOfRange(field, d, min, max));
+            fail(QStringLiteral("O campo %1 vale %2; o permitido é de %3 a %4.")
+                     .arg(quoted(field), number(d), QString::number(min), QString::number(max)));
         return static_cast<int>(d);
     }
 
-    int intervalIndex() const
+    // A choice is stored as the value people see; the board's digit is its
+    // position in the list.
+    int choice(const SettingDescription& row) const
     {
-        const double d = wholeNumber(kInterval);
-        const auto* found = std::find(std::begin(kIntervalMinutes), std::end(kIntervalMinutes), d);
-        if (found == std::end(kIntervalMinutes))
-            fail(intervalNotListed(d));
-        return static_cast<int>(found - std::begin(kIntervalMinutes));
+        const QString field = QString::fromUtf8(row.fileKey);
+        const std::span<const int> c = row.choices;
+        const bool range = c.back() - c.front() + 1 == int(c.size());
+        const double d = range ? integer(field, c.front(), c.back()) : wholeNumber(field);
+        const std::optional<int> digit =
+            d >= c.front() && d <= c.back() ? Settings::NumberFor(row, int(d)) : std::nullopt;
+        if (!digit) {
+            QStringList allowed;
+            for (int v : c)
+                allowed << QString::number(v);
+            const QString last = allowed.takeLast();
+            fail(QStringLiteral("O campo %1 vale %2; os valores permitidos são %3 e %4.")
+                     .arg(quoted(field), number(d), allowed.join(QStringLiteral(", ")), last));
+        }
+        return *digit;
     }
 
     bool boolean(const QString& field) const
@@ -249,31 +190,29 @@ private:
     QString m_name;
 };
 
-template <std::size_t N>
-QString fieldAt(const TextSpan (&spans)[N], qsizetype position)
-{
-    for (const TextSpan& span : spans) {
-        if (position < span.end)
-            return quoted(*span.field);
-    }
-    return {};
-}
-
-template <std::size_t N>
-void checkText(const QString& name, const QString& inFile, const QByteArray& built,
-               const QString& group, const TextSpan (&spans)[N])
+// How a text in the file differs from the one the fields make, naming the
+// field, for the note that it was stale.
+QString textDifference(const QString& name, const QString& inFile, BoardText text,
+                       const QByteArray& built)
 {
     const QString expected = QString::fromLatin1(built);
     if (inFile == expected)
-        return;
+        return {};
     qsizetype i = 0;
     while (i < inFile.size() && i < expected.size() && inFile.at(i) == expected.at(i))
         ++i;
-    const QString where = i < expected.size()
-        ? QStringLiteral("difere em %1").arg(fieldAt(spans, i))
-        : QStringLiteral("sobram caracteres no fim");
-    fail(QStringLiteral("O campo %1 vale %2, mas os campos de %3 dão %4 (%5). Corrija um ou outro.")
-             .arg(quoted(name), quoted(inFile), quoted(group), quoted(expected), where));
+    QString where = QStringLiteral("sobram caracteres no fim");
+    if (i < expected.size()) {
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text == text && i < row.offset + row.width) {
+                where = QStringLiteral("difere em %1").arg(quoted(QString::fromUtf8(row.fileKey)));
+                break;
+            }
+        }
+    }
+    return QStringLiteral("O campo %1 vale %2, mas os campos de %3 dão %4 (%5).")
+        .arg(quoted(name), quoted(inFile), quoted(Settings::FileGroup(text)), quoted(expected),
+             where);
 }
 
 // Line and column of a byte offset, counted as an editor does.
@@ -349,31 +288,41 @@ void checkFormatAndVersion(const QJsonObject& top)
                  .arg(quoted(kVersionKey), number(v)));
 }
 
+QJsonValue fieldValue(const SettingDescription& row, const BoardSettings& value)
+{
+    switch (row.kind) {
+    case SettingKind::Number:
+        return row.getNumber(value);
+    case SettingKind::OnOff:
+        return row.getNumber(value) != 0;
+    case SettingKind::Choice:
+        return Settings::ShownValue(row, row.getNumber(value)).value_or(-1);
+    case SettingKind::Text:
+        return QString::fromLatin1(row.getText(value));
+    }
+    return {};
+}
+
 QJsonObject toJson(const SettingsFileData& data)
 {
-    const VoxSettings& s = data.settings;
-    const CwIdentifier& id = data.identifier;
+    const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
     QJsonObject top;
     top[kFormat] = QLatin1String(kFormatName);
     top[kVersionKey] = kVersion;
-    top[kSettings] = QJsonObject{
-        {kSensitivity, s.sensitivity},
-        {kRelaxation, s.relaxation},
-        {kAntiloop, s.antiloop},
-        {kRogerBeep, s.rogerBeep},
-        {kBeep, s.beepIndex + 1},
-        {kFullWave, s.fullWave},
-        {kDebug, s.debug},
-    };
-    top[kIdentifier] = QJsonObject{
-        {kOn, id.on},
-        {kCallsign, QString::fromLatin1(id.callsign)},
-        {kInterval, kIntervalMinutes[id.interval]},
-    };
-    top[kTexts] = QJsonObject{
-        {kSettingsText, QString::fromLatin1(DeviceTexts::BuildSettingsText(s))},
-        {kIdentifierText, QString::fromLatin1(DeviceTexts::BuildIdentifierText(id))},
-    };
+    QJsonObject texts;
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        if (text == BoardText::Identifier && !data.identifier)
+            continue;
+        QJsonObject group;
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text == text)
+                group[QString::fromUtf8(row.fileKey)] = fieldValue(row, value);
+        }
+        top[Settings::FileGroup(text)] = group;
+        texts[text == BoardText::Settings ? kSettingsText : kIdentifierText] =
+            QString::fromLatin1(DeviceTexts::BuildText(text, value));
+    }
+    top[kTexts] = texts;
     QJsonObject origin;
     const std::pair<const QString&, const QString&> notes[] = {
         {kSavedAt, data.origin.savedAt},
@@ -390,31 +339,54 @@ QJsonObject toJson(const SettingsFileData& data)
     return top;
 }
 
+// One text's group read field by field into value.
+void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value)
+{
+    const Group group = Group::required(top, Settings::FileGroup(text));
+    QStringList known;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text != text)
+            continue;
+        const QString key = QString::fromUtf8(row.fileKey);
+        known << key;
+        switch (row.kind) {
+        case SettingKind::Number:
+            row.setNumber(value, group.integer(key, row.low, row.high));
+            break;
+        case SettingKind::OnOff:
+            row.setNumber(value, group.boolean(key));
+            break;
+        case SettingKind::Choice:
+            row.setNumber(value, group.choice(row));
+            break;
+        case SettingKind::Text: {
+            const QString t = group.text(key);
+            if (const QString problem =
+                    Settings::CallsignProblem(t, QStringLiteral("O campo ") + quoted(key));
+                !problem.isEmpty())
+                fail(problem);
+            row.setText(value, t.toLatin1());
+            break;
+        }
+        }
+    }
+    group.onlyKnown(known);
+}
+
 } // namespace
 
 namespace SettingsFile {
 
 QString Problem(const SettingsFileData& data)
 {
-    const VoxSettings& s = data.settings;
-    const CwIdentifier& id = data.identifier;
-    if (!Limits::kSensitivity.contains(s.sensitivity))
-        return outOfRange(kSensitivity, s.sensitivity, Limits::kSensitivity.low,
-                          Limits::kSensitivity.high);
-    if (!Limits::kRelaxation.contains(s.relaxation))
-        return outOfRange(kRelaxation, s.relaxation, Limits::kRelaxation.low,
-                          Limits::kRelaxation.high);
-    if (!Limits::kAntiloop.contains(s.antiloop))
-        return outOfRange(kAntiloop, s.antiloop, Limits::kAntiloop.low, Limits::kAntiloop.high);
-    if (!Limits::kBeep.contains(s.beepIndex + 1))
-        return outOfRange(kBeep, s.beepIndex + 1, Limits::kBeep.low, Limits::kBeep.high);
-    if (id.interval < 0 || id.interval >= int(std::size(kIntervalMinutes)))
-        return QStringLiteral("O intervalo do identificador tem o dígito %1; os do Quelmaro vão "
-                              "de 0 a %2 (%3 minutos).")
-            .arg(id.interval)
-            .arg(int(std::size(kIntervalMinutes)) - 1)
-            .arg(listed({std::begin(kIntervalMinutes), std::end(kIntervalMinutes)}));
-    return callsignProblem(QString::fromLatin1(id.callsign));
+    BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == BoardText::Identifier && !data.identifier)
+            continue;
+        if (QString p = Settings::Problem(row, value); !p.isEmpty())
+            return p;
+    }
+    return {};
 }
 
 } // namespace SettingsFile
@@ -431,39 +403,40 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
 {
     const QJsonObject top = parseTop(bytes);
     checkFormatAndVersion(top);
+    const QString settingsGroup = Settings::FileGroup(BoardText::Settings);
+    const QString identifierGroup = Settings::FileGroup(BoardText::Identifier);
     Group(top, QString())
-        .onlyKnown({kFormat, kVersionKey, kSettings, kIdentifier, kTexts, kOrigin});
+        .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin});
 
     SettingsFileData data;
-    VoxSettings& s = data.settings;
-    const Group settings = Group::required(top, kSettings);
-    s.sensitivity =
-        settings.integer(kSensitivity, Limits::kSensitivity.low, Limits::kSensitivity.high);
-    s.relaxation = settings.integer(kRelaxation, Limits::kRelaxation.low, Limits::kRelaxation.high);
-    s.antiloop = settings.integer(kAntiloop, Limits::kAntiloop.low, Limits::kAntiloop.high);
-    s.rogerBeep = settings.boolean(kRogerBeep);
-    s.beepIndex = settings.integer(kBeep, Limits::kBeep.low, Limits::kBeep.high) - 1;
-    s.fullWave = settings.boolean(kFullWave);
-    s.debug = settings.boolean(kDebug);
-    settings.onlyKnown(
-        {kSensitivity, kRelaxation, kAntiloop, kRogerBeep, kBeep, kFullWave, kDebug});
+    BoardSettings value;
+    readGroup(top, BoardText::Settings, value);
+    data.settings = value.settings;
+    if (top.contains(identifierGroup)) {
+        readGroup(top, BoardText::Identifier, value);
+        data.identifier = value.identifier;
+    }
 
-    CwIdentifier& id = data.identifier;
-    const Group identifier = Group::required(top, kIdentifier);
-    id.on = identifier.boolean(kOn);
-    const QString callsign = identifier.text(kCallsign);
-    if (const QString problem = callsignProblem(callsign); !problem.isEmpty())
-        fail(problem);
-    id.callsign = callsign.toLatin1();
-    id.interval = identifier.intervalIndex();
-    identifier.onlyKnown({kOn, kCallsign, kInterval});
-
-    const Group texts = Group::required(top, kTexts);
-    checkText(texts.fullName(kSettingsText), texts.text(kSettingsText),
-              DeviceTexts::BuildSettingsText(s), kSettings, kSettingsSpans);
-    checkText(texts.fullName(kIdentifierText), texts.text(kIdentifierText),
-              DeviceTexts::BuildIdentifierText(id), kIdentifier, kIdentifierSpans);
-    texts.onlyKnown({kSettingsText, kIdentifierText});
+    // The texts are for the eye: the fields decide, and a disagreement is
+    // only noted (a person changed a field by hand).
+    if (top.contains(kTexts)) {
+        const Group texts = Group::required(top, kTexts);
+        QStringList stale;
+        const std::pair<const QString&, BoardText> both[] = {
+            {kSettingsText, BoardText::Settings}, {kIdentifierText, BoardText::Identifier}};
+        for (const auto& [key, text] : both) {
+            if (const auto inFile = texts.optionalText(key)) {
+                if (text == BoardText::Identifier && !data.identifier)
+                    continue;
+                const QString d = textDifference(texts.fullName(key), *inFile, text,
+                                                 DeviceTexts::BuildText(text, value));
+                if (!d.isEmpty())
+                    stale << d;
+            }
+        }
+        texts.onlyKnown({kSettingsText, kIdentifierText});
+        data.staleTexts = stale.join(u' ');
+    }
 
     if (top.contains(kOrigin)) {
         const Group origin = Group::required(top, kOrigin);

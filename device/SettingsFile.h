@@ -38,38 +38,39 @@
 //       "versao": 1
 //   }
 //
-// Fields (all required except "origem"):
+// Fields (all required except "origem", "textos" and "identificador"):
 //   formato                      always "quelmaro-configuracoes"
 //   versao                       1; a higher number is refused (written by a
 //                                newer Quelmaro), so old programs never half-read
-//   configuracoes.sensibilidade  5..25
-//   configuracoes.relaxamento_ms 100..2000
-//   configuracoes.anti_loop_ms   0..500
-//   configuracoes.roger_bip      true/false
-//   configuracoes.bip            1..10, as the window's "Bip 1".."Bip 10" (the
-//                                board's digit is one less)
-//   configuracoes.onda_completa  true/false (false: half wave)
-//   configuracoes.debug          true/false
-//   identificador.ligado         true/false
-//   identificador.indicativo     0..6 visible ASCII characters (blank to "~"),
-//                                letters in upper case, as the board sends them
-//   identificador.intervalo_min  10, 20, 30, 60 or 80, as the window's "10M".."80M"
-//                                (the board's digit is the position, 0..4)
+//   configuracoes.*, identificador.*
+//                                one field per setting, by its fileKey in
+//                                Settings::kSettings, which gives its limits:
+//                                numbers in their units, flags as true/false,
+//                                choices by the value people see (bip 1..10,
+//                                intervalo_min in minutes), the call sign as text
 //   textos.configuracao          the 13-character settings text these fields make
 //   textos.identificador         the 8-character identifier text these fields make
 //   origem                       optional notes that never change the settings:
 //                                data_hora, descricao, porta, programa (texts,
 //                                each optional; empty ones are left out)
 //
+// The fields are what a person edits: "textos" are written for the eye and
+// rewritten from the fields on every save. A file whose texts disagree with
+// its fields (a field changed by hand) opens with the fields, and says so.
+// "identificador" may be missing when the board's report had no identifier;
+// such a file carries the settings only.
+//
 // Opening checks the whole file before anything is returned: a file that is
 // not JSON, not of this format, of a newer version, lacks a field, has an
-// unknown one, a wrong type, a value out of range, or texts that disagree with
-// the fields is refused as a whole, with a message naming what is wrong.
+// unknown one, a wrong type or a value out of range is refused as a whole,
+// with a message naming what is wrong.
 
 #include "DeviceTexts.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 struct SettingsFileOrigin {
     QString savedAt;     // "data_hora", ISO 8601 local time by convention
@@ -82,8 +83,11 @@ struct SettingsFileOrigin {
 
 struct SettingsFileData {
     VoxSettings settings;
-    CwIdentifier identifier;
+    std::optional<CwIdentifier> identifier; // absent: the file holds the settings only
     SettingsFileOrigin origin;
+    // Not stored: set on opening when "textos" disagreed with the fields,
+    // saying how (the fields were taken).
+    QString staleTexts;
 
     bool operator==(const SettingsFileData&) const = default;
 };
@@ -96,9 +100,6 @@ inline constexpr const char* kFormatName = "quelmaro-configuracoes";
 // A real file is well under 1 KiB; anything far larger was picked by mistake
 // and is refused before it is parsed.
 inline constexpr qsizetype kMaxFileSize = 64 * 1024;
-
-// The interval's minutes by the board's digit ("10M" .. "80M" in the window).
-inline constexpr const auto& kIntervalMinutes = Limits::kIntervalMinutes;
 
 // Empty when the data can be stored and opened again; otherwise the message
 // (Brazilian Portuguese) naming the first field out of range. A board's

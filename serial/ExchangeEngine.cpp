@@ -26,33 +26,6 @@ const QString kIdentifierUnsure = QStringLiteral(
     "Reconecte e leia a placa de novo (1.Ler) para conferir.");
 const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
 
-// The settings by the names the window shows, for saying which differ.
-QStringList differingFields(const DeviceReport& sent, const DeviceReport& got)
-{
-    QStringList names;
-    const VoxSettings& a = sent.settings;
-    const VoxSettings& b = got.settings;
-    const auto check = [&](bool same, const char* name) {
-        if (!same)
-            names.append(QString::fromUtf8(name));
-    };
-    check(a.sensitivity == b.sensitivity, "Sensibilidade");
-    check(a.relaxation == b.relaxation, "Tempo Relaxamento");
-    check(a.antiloop == b.antiloop, "Anti-Loop");
-    check(a.rogerBeep == b.rogerBeep, "Roger Bip");
-    check(a.beepIndex == b.beepIndex, "Bip");
-    check(a.fullWave == b.fullWave, "Onda");
-    check(a.debug == b.debug, "DEBUG");
-    if (!got.identifier) {
-        names.append(QStringLiteral("Identificador CW (ausente no relatório)"));
-        return names;
-    }
-    check(sent.identifier->on == got.identifier->on, "Identificador CW");
-    check(sent.identifier->callsign == got.identifier->callsign, "Indicativo");
-    check(sent.identifier->interval == got.identifier->interval, "Intervalo");
-    return names;
-}
-
 } // namespace
 
 ExchangeEngine::ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> clock, QObject* parent)
@@ -281,12 +254,8 @@ void ExchangeEngine::backUp(const QByteArray& probeReply)
     }
     try {
         const DeviceReport report = DeviceTexts::ParseDeviceReport(probeReply);
-        if (!report.identifier) {
-            emit logLine(none
-                         + QStringLiteral("o relatório da placa veio sem o identificador CW."));
-            return;
-        }
-        SettingsFileData data{report.settings, *report.identifier, {}};
+        // A report without the CW line still gives the settings to keep.
+        SettingsFileData data{report.settings, report.identifier, {}, {}};
         const QDateTime now = QDateTime::currentDateTime();
         data.origin = {now.toString(Qt::ISODate),
                        QStringLiteral("configurações da placa antes da gravação"), m_link.device(),
@@ -379,27 +348,47 @@ void ExchangeEngine::verifyStep()
         } catch (const QuelmaroError&) {
         }
     }
-    const bool whole = got && got->identifier;
-    const bool quiet = m_lastArrival >= 0 && now - m_lastArrival >= Timings::kQuietLine.count();
-    if (!(whole && quiet) && now - m_verifyFrom < Timings::kVerifyWait.count()) {
+    // A report without its CW line may still get it: a board that never
+    // prints one is known by a line quiet for longer.
+    const qint64 quietFor = m_lastArrival >= 0 ? now - m_lastArrival : 0;
+    const bool whole = got
+        && quietFor >= (got->identifier ? Timings::kQuietLine : Timings::kLateIdentifier).count();
+    if (!whole && now - m_verifyFrom < Timings::kVerifyWait.count()) {
         startStep(Timings::kLinePoll, &ExchangeEngine::verifyStep);
         return;
     }
     closeAtWriteEnd();
 
-    DeviceReport sent;
+    BoardSettings sent;
     try {
-        sent = DeviceTexts::ParseDeviceReport(DeviceTexts::kSectionMark + m_write.settings
-                                              + DeviceTexts::kCwMarker + m_identifierSent);
+        DeviceTexts::ParseText(BoardText::Settings, m_write.settings, sent);
+        DeviceTexts::ParseText(BoardText::Identifier, m_identifierSent, sent);
     } catch (const QuelmaroError&) {
-        // What was sent does not parse: nothing to compare it with.
-        finish(Outcome::Done);
+        // Entry refuses what the board cannot give back, so this is a fault
+        // of ours; still, a check that cannot compare must not pass.
+        const QString detail =
+            QStringLiteral("O que foi enviado (%1 %2) não pôde ser lido de "
+                           "volta para conferir. Leia a placa de novo (1.Ler).")
+                .arg(QString::fromLatin1(m_write.settings), QString::fromLatin1(m_identifierSent));
+        emit logLine(kNotConfirmed + u' ' + detail);
+        emit message(kNotConfirmed, detail);
+        finish(Outcome::Unverified);
         return;
     }
-    const QStringList differ = got ? differingFields(sent, *got) : QStringList();
+    // A board whose report carries no identifier can only have its
+    // settings checked; that is said, not warned about.
+    const bool identifierShown = got && got->identifier;
+    const QStringList differ = got
+        ? Settings::DifferingLabels(
+            sent, {got->settings, got->identifier.value_or(sent.identifier)},
+            identifierShown ? std::nullopt : std::optional(BoardText::Settings))
+        : QStringList();
     if (got && differ.isEmpty()) {
         emit logLine(QStringLiteral("Verificado: ") + QString::fromLatin1(m_write.settings) + u' '
                      + QString::fromLatin1(m_identifierSent));
+        if (!identifierShown)
+            emit logLine(QStringLiteral("O identificador CW não pôde ser conferido: a placa não o "
+                                        "informa no relatório."));
         finish(Outcome::Done);
         return;
     }

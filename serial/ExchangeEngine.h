@@ -17,9 +17,11 @@ class SerialOpenError;
 // one SerialLink, one step at a time on the event loop (nothing sleeps).
 //
 //   exchange:  None --startRead--> Read  --report step--> None
-//              None --startWrite-> Write --pulse, probe, settings,
-//                                          acknowledgement, identifier,
-//                                          pulse--> None
+//              None --startWrite-> Write --pulse, probe (and backup),
+//                                          settings, acknowledgement,
+//                                          identifier, pulse, check of the
+//                                          report the board prints after
+//                                          restarting--> None
 //   monitor:   off <--> on, beside either exchange or alone
 //
 // While the port is held, the engine takes what arrives every 50 ms: the

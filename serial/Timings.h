@@ -16,6 +16,12 @@ inline constexpr milliseconds kReportWait{2500};
 inline constexpr milliseconds kQuietLine{100};
 // ...but no longer than this past kReportWait.
 inline constexpr milliseconds kQuietLineMax{1000};
+// Read and check after writing: a report whose settings line came without
+// its CW line is given this much more quiet line before the board is taken
+// to have sent none. The board prints the CW line from a second routine,
+// seen up to 350 ms behind the settings line; taking the report without it
+// would leave the identifier unknown, and a write then has to ask for it.
+inline constexpr milliseconds kLateIdentifier{1000};
 
 // Write: DTR and RTS held on this long make the board restart.
 inline constexpr milliseconds kResetPulse{100};

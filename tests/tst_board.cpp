@@ -41,7 +41,9 @@ QByteArrayList bytewise(const QByteArray& text)
 bool holdsWholeReport(const QByteArray& text)
 {
     const qsizetype cw = text.indexOf(kCwMarker);
-    return cw >= 0 && text.indexOf("\r\n", cw) >= cw + kCwMarker.size() + kIdentifierLength;
+    return cw >= 0
+        && text.indexOf("\r\n", cw)
+        >= cw + kCwMarker.size() + Settings::TextLength(BoardText::Identifier);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void readStatuses();
     void writeRoundTrip();
     void settingsFileRoundTrip();
+    void jsonOfOneBoardWritesAnother();
     void writeStatuses_data();
     void writeStatuses();
     void badArguments_data();
@@ -76,7 +78,7 @@ void TstCli::settingOptions_data()
     QTest::newRow("interval 15") << g("intervalo", "15") << "10, 20, 30, 60 ou 80" << QByteArray()
                                  << QByteArray();
     QTest::newRow("call sign too long")
-        << g("indicativo", "PY2XXXX") << "até 6" << QByteArray() << QByteArray();
+        << g("indicativo", "PY2XXXX") << "o máximo é 6" << QByteArray() << QByteArray();
     QTest::newRow("call sign not ASCII")
         << g("indicativo", "PYÇ") << "ASCII" << QByteArray() << QByteArray();
     QTest::newRow("yes/no") << g("debug", "talvez") << "\"sim\" ou \"nao\"" << QByteArray()
@@ -147,7 +149,8 @@ void TstCli::readStatuses_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     const QStringList report{"--settings", "2515000501911", "--identifier", "1 PY2XX3"};
-    QTest::newRow("table") << report << QStringList{} << 0 << "Indicativo:             PY2XX"
+    QTest::newRow("table") << report << QStringList{} << 0
+                           << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
                            << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
@@ -203,8 +206,8 @@ void TstCli::writeRoundTrip()
     Tfrm& f = rig.make(std::make_unique<SerialPort>());
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 5000);
-    QCOMPARE(f.BuildSettingsText(), QByteArray("0708002501300"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("0 PY2ZZ1"));
+    QCOMPARE(f.settingsText(), QByteArray("0708002501300"));
+    QCOMPARE(f.identifierText(), QByteArray("0 PY2ZZ1"));
 }
 
 void TstCli::settingsFileRoundTrip()
@@ -237,6 +240,49 @@ void TstCli::settingsFileRoundTrip()
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[1].text, QStringLiteral("1907502001801"));
     QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC4"));
+}
+
+void TstCli::jsonOfOneBoardWritesAnother()
+{
+    // read --json prints a settings file: the second board gets the first
+    // one's texts byte for byte, through standard input too.
+    BoardProcess source({"--settings", "1907502001801", "--identifier", "1PU2ABC4"});
+    BoardProcess target;
+    QVERIFY(source.ok() && target.ok());
+    const Run read = cli({"read", "--port", source.path(), "--json"});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    QProcess write;
+    write.start(QStringLiteral(QUELMARO_CLI_EXE),
+                {"write", "--port", target.path(), "--file", "-"});
+    write.write(read.out.toUtf8());
+    write.closeWriteChannel();
+    QVERIFY(write.waitForFinished(30000));
+    QVERIFY2(write.exitCode() == 0, write.readAllStandardError().constData());
+    auto sent = target.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].text, QStringLiteral("1907502001801"));
+    QCOMPARE(sent[2].text, QStringLiteral("1PU2ABC4"));
+
+    // One field changed by hand in an editor: the board gets that change,
+    // and the window opens the file too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("editado.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(read.out.toUtf8().replace("\"sensibilidade\": 19", "\"sensibilidade\": 12"));
+    file.close();
+    const Run edited = cli({"write", "--port", target.path(), "--file", path});
+    QVERIFY2(edited.status == 0, qPrintable(edited.err));
+    sent = target.hostSent();
+    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent[4].text, QStringLiteral("1207502001801"));
+
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
+    QCOMPARE(f.settingsText(), QByteArray("1207502001801"));
 }
 
 void TstCli::writeStatuses_data()

@@ -86,7 +86,7 @@ void TstControls::fullStopOnlyWhenNoEndMark()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     WindowRig rig;
-    rig.make().ShowException(message);
+    rig.make().showError(message);
     QCOMPARE(rig.dialogs->errors, QStringList{shown});
 }
 
@@ -213,10 +213,10 @@ void TstControls::portToolTipsAndListWidth()
     // Read when the list changes, not on every tick.
     const int asked = rig.ports->detailQueries;
     for (int i = 0; i < 5; ++i)
-        frm.atualizaportasTimer();
+        frm.pollPorts();
     QCOMPARE(rig.ports->detailQueries, asked);
     rig.ports->names.append(QStringLiteral("ttyUSB1"));
-    frm.atualizaportasTimer();
+    frm.pollPorts();
     QVERIFY(rig.ports->detailQueries > asked);
     QCOMPARE(f.cmbSerial->itemData(0, Qt::ToolTipRole).toString(), tip);
 }

@@ -387,7 +387,7 @@ void TstEngine::backupBeforeEveryWrite()
         const SettingsFileData kept = LoadSettingsFile(file.readAll());
         QCOMPARE(kept.origin.port, QStringLiteral("FAKE0"));
         settingsTexts.insert(DeviceTexts::BuildSettingsText(kept.settings)
-                             + DeviceTexts::BuildIdentifierText(kept.identifier));
+                             + DeviceTexts::BuildIdentifierText(*kept.identifier));
     }
     QCOMPARE(settingsTexts, (QSet<QByteArray>{"25150005019111 PY2XX3", "20080030000101 PY2XX2"}));
     QCOMPARE(

@@ -40,6 +40,9 @@ struct Bench {
     {
         rig.ports->names = {port};
         f = &rig.make(std::make_unique<SerialPort>());
+        // A write from a fresh window would send values nobody chose and
+        // asks first; these cases answer yes.
+        rig.dialogs->confirmAnswer = true;
     }
     QStringList messages() const { return rig.dialogs->messages; }
     QStringList errors() const { return rig.dialogs->errors; }
@@ -167,8 +170,8 @@ void TstExchanges::readWithBadField()
     QCOMPARE(b.errors(), QStringList{"\"Z5\" is an invalid integer."});
     QVERIFY(b.messages().isEmpty());
     // Nothing of the report was taken, so a write cannot send a mix.
-    QCOMPARE(f.BuildSettingsText(), QByteArray("0507003000010"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("0      0"));
+    QCOMPARE(f.settingsText(), QByteArray("0507003000010"));
+    QCOMPARE(f.identifierText(), QByteArray("0      0"));
     QVERIFY(!ui(f).Button1->isEnabled());
     QVERIFY(ui(f).cmbSerial->isEnabled());
 }
@@ -193,7 +196,7 @@ void TstExchanges::writeConversation()
     QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
     QCOMPARE(ui(f).dadosconf->text(), QStringLiteral("2008003000010"));
     QCOMPARE(ui(f).dadosconfLabel->text(), QStringLiteral("Dados de Config: (13)"));
-    QCOMPARE(ConfigText, QByteArray("2008003000010"));
+
     QVERIFY(!ui(f).Button1->isEnabled() && !ui(f).Button2->isEnabled()
             && !ui(f).cmbSerial->isEnabled());
 
@@ -236,8 +239,8 @@ void TstExchanges::writeConversation()
     ui(f).sensibilidade->setValue(5);
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
-    QCOMPARE(f.BuildSettingsText(), QByteArray("2008003000010"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX2"));
+    QCOMPARE(f.settingsText(), QByteArray("2008003000010"));
+    QCOMPARE(f.identifierText(), QByteArray("1 PY2XX2"));
 }
 
 void TstExchanges::writeRefused()
@@ -387,7 +390,7 @@ void TstExchanges::failedOpeningKeepsProgramAndEdits()
             QVERIFY(ui(f).Button2->isEnabled() && ui(f).cmbSerial->isEnabled());
             QCOMPARE(ui(f).sensibilidade->value(), 17);
             QTest::qWait(200); // the program goes on: timers still run
-            QVERIFY(ui(f).Timer3->isActive() && ui(f).atualizaportas->isActive());
+            QVERIFY(ui(f).atualizaportas->isActive());
         }
     }
     holder.closeWriteChannel();
@@ -477,6 +480,9 @@ void TstExchanges::closingDuringWriteAsksFirst()
         Tfrm& f = rig.make();
         f.show();
         rig.dialogs->confirmAnswer = close;
+        // Chosen by the person: the write asks nothing before it starts.
+        ui(f).sensibilidade->setValue(6);
+        ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
         ui(f).Button1->setEnabled(true);
         ui(f).Button1->click();
         QTest::qWait(300);

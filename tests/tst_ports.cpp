@@ -88,7 +88,7 @@ void TstPorts::startUp()
         items.append(ui(f).cmbSerial->itemText(i));
     QCOMPARE(items, ports);
     QCOMPARE(ui(f).cmbSerial->currentText(), selected);
-    QCOMPARE(LastPortList, PortListText(ports));
+    QCOMPARE(f.portListText(), PortListText(ports));
 }
 
 void TstPorts::refillKeepsTheUsersPort()
@@ -99,13 +99,13 @@ void TstPorts::refillKeepsTheUsersPort()
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
     // Another adapter comes, before it in the list: COM3 stays selected.
     rig.ports->names = {"COM1", "COM3"};
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->count(), 2);
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
-    QCOMPARE(LastPortList, QStringLiteral("COM1,COM3"));
+    QCOMPARE(f.portListText(), QStringLiteral("COM1,COM3"));
     // COM3 is unplugged: nothing selected, the user picks again.
     rig.ports->names = {"COM1", "COM5"};
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->currentIndex(), -1);
     // And through the real timer, within its 100 ms.
     rig.ports->names = {"COM5"};
@@ -118,11 +118,11 @@ void TstPorts::changeWithNothingSelectedSelectsFirst()
     Tfrm& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->count(), 0);
     rig.ports->names = {"ttyUSB0", "ttyUSB1"};
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("ttyUSB0"));
     // Unplugging everything empties the selector.
     rig.ports->names = {};
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->count(), 0);
 }
 
@@ -133,7 +133,7 @@ void TstPorts::userChoiceSurvivesQuietTicks()
     Tfrm& f = rig.make();
     ui(f).cmbSerial->setCurrentIndex(1);
     for (int i = 0; i < 5; ++i)
-        f.atualizaportasTimer();
+        f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM4"));
 }
 
@@ -146,11 +146,11 @@ void TstPorts::noRefreshWhilePortOpen()
     ui(f).LazSerial->open();
     rig.ports->names = {"FAKE0", "COM9"};
     const int queries = rig.ports->queries;
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->count(), 1);
     QCOMPARE(rig.ports->queries, queries); // not even asked while the port is in use
     ui(f).LazSerial->close();
-    f.atualizaportasTimer();
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->count(), 2);
 }
 
@@ -161,8 +161,8 @@ void TstPorts::oddNamesStayOpenable()
     Tfrm& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->itemText(0), QStringLiteral("My Port, 2"));
     QCOMPARE(ui(f).cmbSerial->count(), 2);
-    QCOMPARE(LastPortList, QStringLiteral("\"My Port, 2\",COM1"));
-    f.atualizaportasTimer();
+    QCOMPARE(f.portListText(), QStringLiteral("\"My Port, 2\",COM1"));
+    f.pollPorts();
     QCOMPARE(ui(f).cmbSerial->currentText(),
              QStringLiteral("My Port, 2")); // unchanged list: no refill
 }
@@ -213,7 +213,7 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     };
     QTRY_COMPARE(items(), expected);
     QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
-    QCOMPARE(LastPortList, PortListText(expected));
+    QCOMPARE(f.portListText(), PortListText(expected));
     // Ticks after the answer change nothing.
     QTest::qWait(250);
     QCOMPARE(items(), expected);

@@ -104,6 +104,8 @@ private slots:
     void roundTrip();
     void handEditedFilesOpen_data();
     void handEditedFilesOpen();
+    void fieldsDecideOverTexts_data();
+    void fieldsDecideOverTexts();
     void refusedFiles_data();
     void refusedFiles();
     void saveRefusesWhatCannotBeOpened_data();
@@ -164,6 +166,43 @@ void TstSettingsFile::handEditedFilesOpen()
 {
     QFETCH(QByteArray, bytes);
     QCOMPARE(LoadSettingsFile(bytes), example());
+}
+
+void TstSettingsFile::fieldsDecideOverTexts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("settingsText");
+    QTest::addColumn<QByteArray>("identifierText");
+    QTest::addColumn<QString>("stale"); // part of the note; empty: none
+    QTest::newRow("sensitivity changed by hand")
+        << setting(QStringLiteral("sensibilidade"), 12) << QByteArray("1215000501911")
+        << QByteArray("1 PY2XX3") << "difere em \"sensibilidade\"";
+    QTest::newRow("call sign changed by hand")
+        << identifier(QStringLiteral("indicativo"), QStringLiteral("PU2ABC"))
+        << QByteArray("2515000501911") << QByteArray("1PU2ABC3") << "difere em \"indicativo\"";
+    QTest::newRow("texts edited, fields not")
+        << edited(QStringLiteral("textos"), QStringLiteral("configuracao"),
+                  QStringLiteral("2515000501811"))
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << "difere em \"bip\"";
+    QTest::newRow("texts left out") << edited({}, QStringLiteral("textos"), std::nullopt)
+                                    << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << "";
+}
+
+void TstSettingsFile::fieldsDecideOverTexts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, settingsText);
+    QFETCH(QByteArray, identifierText);
+    QFETCH(QString, stale);
+    const SettingsFileData data = LoadSettingsFile(bytes);
+    QCOMPARE(DeviceTexts::BuildSettingsText(data.settings), settingsText);
+    QCOMPARE(DeviceTexts::BuildIdentifierText(*data.identifier), identifierText);
+    QVERIFY2(stale.isEmpty() ? data.staleTexts.isEmpty() : data.staleTexts.contains(stale),
+             qPrintable(data.staleTexts));
+    // Saved again, the texts are the fields' own.
+    const QByteArray again = SaveSettingsFile(data);
+    QVERIFY(again.contains("\"configuracao\": \"" + settingsText + '"'));
+    QVERIFY(LoadSettingsFile(again).staleTexts.isEmpty());
 }
 
 void TstSettingsFile::refusedFiles_data()
@@ -231,9 +270,6 @@ void TstSettingsFile::refusedFiles_data()
     QTest::newRow("missing setting")
         << edited(settings, QStringLiteral("sensibilidade"), std::nullopt)
         << QStringLiteral("Falta o campo \"sensibilidade\" no grupo \"configuracoes\".");
-    QTest::newRow("missing raw text")
-        << edited(texts, QStringLiteral("identificador"), std::nullopt)
-        << QStringLiteral("Falta o campo \"textos.identificador\" no grupo \"textos\".");
     QTest::newRow("unknown field at the top")
         << edited({}, QStringLiteral("comentario"), QStringLiteral("x"))
         << QStringLiteral("O campo \"comentario\" não faz parte do formato (versão 1).");
@@ -311,28 +347,6 @@ void TstSettingsFile::refusedFiles_data()
         << QStringLiteral("O campo \"indicativo\" tem o caractere de código 9, que o indicativo "
                           "não aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
                           "visíveis.");
-
-    // The raw texts must be the ones the fields make.
-    QTest::newRow("settings text disagrees on the beep")
-        << edited(texts, QStringLiteral("configuracao"), QStringLiteral("2515000501811"))
-        << QStringLiteral("O campo \"textos.configuracao\" vale \"2515000501811\", mas os campos "
-                          "de \"configuracoes\" dão \"2515000501911\" (difere em \"bip\"). "
-                          "Corrija um ou outro.");
-    QTest::newRow("settings text one short")
-        << edited(texts, QStringLiteral("configuracao"), QStringLiteral("251500050191"))
-        << QStringLiteral("O campo \"textos.configuracao\" vale \"251500050191\", mas os campos "
-                          "de \"configuracoes\" dão \"2515000501911\" (difere em \"debug\"). "
-                          "Corrija um ou outro.");
-    QTest::newRow("identifier text disagrees on the call sign")
-        << edited(texts, QStringLiteral("identificador"), QStringLiteral("1 PY2XY3"))
-        << QStringLiteral("O campo \"textos.identificador\" vale \"1 PY2XY3\", mas os campos de "
-                          "\"identificador\" dão \"1 PY2XX3\" (difere em \"indicativo\"). "
-                          "Corrija um ou outro.");
-    QTest::newRow("identifier text too long")
-        << edited(texts, QStringLiteral("identificador"), QStringLiteral("1 PY2XX3 "))
-        << QStringLiteral("O campo \"textos.identificador\" vale \"1 PY2XX3 \", mas os campos de "
-                          "\"identificador\" dão \"1 PY2XX3\" (sobram caracteres no fim). "
-                          "Corrija um ou outro.");
 }
 
 void TstSettingsFile::refusedFiles()
@@ -362,19 +376,19 @@ void TstSettingsFile::saveRefusesWhatCannotBeOpened_data()
         << d
         << QStringLiteral("O campo \"relaxamento_ms\" vale 9999; o permitido é de 100 a 2000.");
     d = example();
-    d.identifier.interval = 7;
+    d.identifier->interval = 7;
     QTest::newRow("interval digit 7")
         << d
-        << QStringLiteral("O intervalo do identificador tem o dígito 7; os do Quelmaro vão de 0 a "
-                          "4 (10, 20, 30, 60 e 80 minutos).");
+        << QStringLiteral("O campo \"intervalo_min\" tem o dígito 7 da placa, que não corresponde "
+                          "a nenhum valor; os valores permitidos são 10, 20, 30, 60 e 80.");
     d = example();
-    d.identifier.callsign = "py2xx";
+    d.identifier->callsign = "py2xx";
     QTest::newRow("lower-case call sign")
         << d
         << QStringLiteral("O campo \"indicativo\" tem a letra minúscula \"p\"; o indicativo usa "
                           "letras maiúsculas (como \"PY2XX\").");
     d = example();
-    d.identifier.callsign = "PY\xE9";
+    d.identifier->callsign = "PY\xE9";
     QTest::newRow("byte beyond ASCII")
         << d
         << QStringLiteral("O campo \"indicativo\" tem o caractere \"é\", que o indicativo não "

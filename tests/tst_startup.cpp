@@ -1,5 +1,6 @@
 // What the program does before its window: --version and --help answered
-// without a display, and Qt's own texts put in the window's language.
+// without a display, unknown options and a missing display refused with a
+// message, and Qt's own texts put in the window's language.
 #include "LogMemo.h"
 #include "QtTranslations.h"
 
@@ -23,6 +24,9 @@ private slots:
     void infoOptionsNeedNoDisplay_data();
     void infoOptionsNeedNoDisplay();
     void versionToFullDiskFails();
+    void boardVersionAlike();
+    void refusedBeforeWindow_data();
+    void refusedBeforeWindow();
     void qtLanguage_data();
     void qtLanguage();
     void logMenuAndButtonsInPortuguese();
@@ -47,13 +51,19 @@ namespace {
 
 // The program with the X11 platform forced and no display to reach: a
 // QApplication made before the option is answered would abort.
-QProcess* startWithoutDisplay(QObject* parent, const QStringList& args)
+QProcess* startWithoutDisplay(QObject* parent, const QStringList& args,
+                              const QString& platform = QStringLiteral("xcb"),
+                              const QString& display = {})
 {
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
     p->setProcessEnvironment(env);
     p->start(QStringLiteral(QUELMARO_EXE), args);
     return p;
@@ -100,6 +110,76 @@ void TstStartup::versionToFullDiskFails()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY(p.exitCode() != 0);
+}
+
+void TstStartup::boardVersionAlike()
+{
+#ifndef QUELMARO_BOARD_EXE
+    QSKIP("no simulated board in this build");
+#else
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_BOARD_EXE), {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("quelmaro-board " QUELMARO_VERSION "\n"));
+#endif
+}
+
+void TstStartup::refusedBeforeWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // each on standard error
+    const QStringList noDisplay{QStringLiteral("sessão gráfica"), QStringLiteral("quelmaro-cli")};
+    QTest::newRow("no display, X11") << QStringList{} << "xcb"
+                                     << "" << 1 << noDisplay;
+    QTest::newRow("no display, the system's default") << QStringList{} << ""
+                                                      << "" << 1 << noDisplay;
+    QTest::newRow("no display, Wayland then X11") << QStringList{} << "wayland;xcb"
+                                                  << "" << 1 << noDisplay;
+    QTest::newRow("-platform xcb, no display") << QStringList{"-platform", "xcb"} << "offscreen"
+                                               << "" << 1 << noDisplay;
+    // Named but not there: Qt's platform plugin fails, and says so fatally.
+    QTest::newRow("display that does not answer") << QStringList{} << "xcb"
+                                                  << ":987" << 1 << noDisplay;
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << "offscreen"
+        << "" << 2 << QStringList{"opção desconhecida: --bogus", "quelmaro --help"};
+    QTest::newRow("unknown short option") << QStringList{"-x"} << "offscreen"
+                                          << "" << 2 << QStringList{"opção desconhecida: -x"};
+    QTest::newRow("stray argument")
+        << QStringList{"placa.json"} << "offscreen"
+        << "" << 2 << QStringList{"argumento inesperado: \"placa.json\""};
+    // Qt's own options and their values pass; only the unknown one is named.
+    QTest::newRow("after Qt's options")
+        << QStringList{"-style", "fusion", "-reverse", "--bogus"} << "offscreen"
+        << "" << 2 << QStringList{"opção desconhecida: --bogus"};
+}
+
+void TstStartup::refusedBeforeWindow()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows always has a display, and no console to say this on");
+#endif
+    QFETCH(QStringList, args);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QProcess* p = startWithoutDisplay(this, args, platform, display);
+    QVERIFY(p->waitForFinished(10000));
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), exitCode);
+    for (const QString& text : said)
+        QVERIFY2(err.contains(text), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("Reinstalling")), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("style")) && !err.contains(QLatin1String("reverse")),
+             qPrintable(err));
+    QVERIFY2(p->readAllStandardOutput().isEmpty(), "nothing on standard output");
 }
 
 void TstStartup::qtLanguage_data()

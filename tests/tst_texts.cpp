@@ -19,7 +19,7 @@ class TstTexts : public QObject {
 private slots:
     void pieces_data();
     void pieces();
-    void replaceAndUpperCase();
+    void upperCaseAndTrim();
     void strToInt_data();
     void strToInt();
     void settingsText_data();
@@ -65,9 +65,8 @@ void TstTexts::pieces()
     QCOMPARE(RUtils::Pieces(text, delimiter), expected);
 }
 
-void TstTexts::replaceAndUpperCase()
+void TstTexts::upperCaseAndTrim()
 {
-    QCOMPARE(RUtils::ReplaceChar("a,b,,c", ',', ';'), QByteArray("a;b;;c"));
     QCOMPARE(RUtils::UpperCaseAscii(QStringLiteral("py2xx-é/z")), QStringLiteral("PY2XX-é/Z"));
     QCOMPARE(RUtils::TrimControls(QByteArray("\t PY2 X\r\n")), QByteArray("PY2 X"));
 }
@@ -139,7 +138,7 @@ void TstTexts::settingsText()
     QFETCH(VoxSettings, settings);
     QFETCH(QByteArray, text);
     QCOMPARE(BuildSettingsText(settings), text);
-    QCOMPARE(BuildSettingsText(settings).size(), kSettingsLength);
+    QCOMPARE(BuildSettingsText(settings).size(), Settings::TextLength(BoardText::Settings));
 }
 
 void TstTexts::identifierText()

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +65,8 @@ private slots:
     void unusableReportChangesNothing_data();
     void unusableReportChangesNothing();
     void errorBox();
+    void settingsKnowWhereTheyCameFrom();
+    void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
 };
 
@@ -138,8 +142,9 @@ void TstWindow::timers()
         int interval;
         bool running;
     };
-    // The exchanges' steps are the engine's; the window keeps its two rules.
-    const QList<Expected> expected{{ui(f).Timer3, 100, true}, {ui(f).atualizaportas, 100, true}};
+    // The exchanges' steps are the engine's, the controls follow their own
+    // signals; the window keeps one timer, for the port list.
+    const QList<Expected> expected{{ui(f).atualizaportas, 100, true}};
     for (const Expected& e : expected) {
         QCOMPARE(e.timer->interval(), e.interval);
         QCOMPARE(e.timer->isActive(), e.running);
@@ -209,7 +214,7 @@ void TstWindow::callSignAcceptsPrintableAsciiOnly()
     ui(f).edtcallsign->setFocus();
     type(ui(f).edtcallsign, QStringLiteral("PYç2\x01XXAB"));
     QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XXA"));
-    QCOMPARE(f.BuildIdentifierText().size(), 8);
+    QCOMPARE(f.identifierText().size(), 8);
 }
 
 void TstWindow::panelRevealWidensWindow()
@@ -236,8 +241,8 @@ void TstWindow::textsFromControls()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
-    QCOMPARE(f.BuildSettingsText(), QByteArray("0512003000010"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("0      0"));
+    QCOMPARE(f.settingsText(), QByteArray("0512003000010"));
+    QCOMPARE(f.identifierText(), QByteArray("0      0"));
 
     ui(f).sensibilidade->setValue(25);
     ui(f).relaxamento->setValue(100);
@@ -249,18 +254,18 @@ void TstWindow::textsFromControls()
     ui(f).chkbeacon->setChecked(true);
     ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
     ui(f).cmbIntervalo->setCurrentIndex(2);
-    QCOMPARE(f.BuildSettingsText(), QByteArray("2501000501901"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX2"));
+    QCOMPARE(f.settingsText(), QByteArray("2501000501901"));
+    QCOMPARE(f.identifierText(), QByteArray("1 PY2XX2"));
 
     ui(f).antiloop->setValue(0);
-    QCOMPARE(f.BuildSettingsText().mid(6, 3), QByteArray("000"));
+    QCOMPARE(f.settingsText().mid(6, 3), QByteArray("000"));
 }
 
 void TstWindow::applyFullReport()
 {
     WindowRig rig;
     Tfrm& f = rig.make();
-    f.ApplyDeviceReport(kFullReport);
+    f.applyReport(kFullReport);
     QCOMPARE(ui(f).sensibilidade->value(), 25);
     QCOMPARE(ui(f).relaxamento->value(), 1500);
     QCOMPARE(ui(f).antiloop->value(), 50);
@@ -274,8 +279,8 @@ void TstWindow::applyFullReport()
     // The value labels follow.
     QCOMPARE(ui(f).Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1500ms )");
     // What was read is what a write sends back.
-    QCOMPARE(f.BuildSettingsText(), QByteArray("2515000501911"));
-    QCOMPARE(f.BuildIdentifierText(), QByteArray("1 PY2XX3"));
+    QCOMPARE(f.settingsText(), QByteArray("2515000501911"));
+    QCOMPARE(f.identifierText(), QByteArray("1 PY2XX3"));
 }
 
 void TstWindow::applyClampsAndIgnoresUnknownIndexes()
@@ -283,7 +288,7 @@ void TstWindow::applyClampsAndIgnoresUnknownIndexes()
     WindowRig rig;
     Tfrm& f = rig.make();
     ui(f).cmbIntervalo->setCurrentIndex(1);
-    f.ApplyDeviceReport(kMark + "3000500000000CW=0ABCDEF7");
+    f.applyReport(kMark + "3000500000000CW=0ABCDEF7");
     QCOMPARE(ui(f).sensibilidade->value(), 25);
     QCOMPARE(ui(f).relaxamento->value(), 100);
     QCOMPARE(ui(f).antiloop->value(), 0);
@@ -299,7 +304,7 @@ void TstWindow::applyWithoutIdentifierKeepsCwControls()
     ui(f).chkbeacon->setChecked(true);
     ui(f).edtcallsign->setText(QStringLiteral("PU2AAA"));
     ui(f).cmbIntervalo->setCurrentIndex(4);
-    f.ApplyDeviceReport(kMark + "1010001001300\r\n");
+    f.applyReport(kMark + "1010001001300\r\n");
     QCOMPARE(ui(f).sensibilidade->value(), 10);
     QVERIFY(ui(f).CheckBox1->isChecked());
     QCOMPARE(ui(f).ComboBox1->currentIndex(), 3);
@@ -327,16 +332,16 @@ void TstWindow::unusableReportChangesNothing()
     QFETCH(QString, message);
     WindowRig rig;
     Tfrm& f = rig.make();
-    const QByteArray settingsBefore = f.BuildSettingsText();
-    const QByteArray identifierBefore = f.BuildIdentifierText();
+    const QByteArray settingsBefore = f.settingsText();
+    const QByteArray identifierBefore = f.identifierText();
     try {
-        f.ApplyDeviceReport(report);
+        f.applyReport(report);
         QFAIL("report applied");
     } catch (const QuelmaroError& e) {
         QCOMPARE(e.message(), message);
     }
-    QCOMPARE(f.BuildSettingsText(), settingsBefore);
-    QCOMPARE(f.BuildIdentifierText(), identifierBefore);
+    QCOMPARE(f.settingsText(), settingsBefore);
+    QCOMPARE(f.identifierText(), identifierBefore);
     QCOMPARE(ui(f).Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
 }
 
@@ -347,10 +352,10 @@ void TstWindow::errorBox()
     int nested = 0;
     rig.dialogs->whileOpen = [&](const QString&) {
         if (nested++ == 0)
-            f.ShowException(QStringLiteral("second"));
+            f.showError(QStringLiteral("second"));
     };
-    f.ShowException(QStringLiteral("\"Z5\" is an invalid integer"));
-    f.ShowException(QStringLiteral("ends."));
+    f.showError(QStringLiteral("\"Z5\" is an invalid integer"));
+    f.showError(QStringLiteral("ends."));
     // A full stop added when missing; the error raised while the box was up
     // went to the log, not to a second box, and the program goes on.
     QCOMPARE(
@@ -380,6 +385,88 @@ void TstWindow::boxesShowPlainText()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(defaultButton, QStringLiteral("Ignorar"));
     QCOMPARE(choice, Dialogs::ErrorChoice::Ignore); // Return never ends the program
+}
+
+void TstWindow::settingsKnowWhereTheyCameFrom()
+{
+    using Source = SettingsOrigin::Source;
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    QCOMPARE(f.settings().origin.source, Source::Defaults);
+    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().origin.identifierChosen());
+
+    f.applyReport(kFullReport);
+    SettingsOrigin o = f.settings().origin;
+    QCOMPARE(o.source, Source::Board);
+    QCOMPARE(o.port, QStringLiteral("FAKE0"));
+    QVERIFY(o.at.isValid() && o.identifierKnown && !o.settingsEdited);
+    QCOMPARE(f.settings().value.settings.sensitivity, 25);
+
+    // An edit through a control changes the value and marks it.
+    ui(f).sensibilidade->setValue(7);
+    QCOMPARE(f.settings().value.settings.sensitivity, 7);
+    QVERIFY(f.settings().origin.settingsEdited && !f.settings().origin.identifierEdited);
+    ui(f).edtcallsign->setText(QStringLiteral("pu2abc"));
+    QCOMPARE(f.settings().value.identifier.callsign, QByteArray("PU2ABC"));
+    QVERIFY(f.settings().origin.identifierEdited);
+
+    // A report without its CW line leaves the identifier unknown.
+    f.applyReport(kMark + "1010001001300\r\n");
+    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().origin.identifierChosen());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("placa.json"));
+    SettingsFileData data;
+    data.identifier = CwIdentifier{true, "PY2XX", 3};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(SaveSettingsFile(data));
+    file.close();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    o = f.settings().origin;
+    QCOMPARE(o.source, Source::File);
+    QCOMPARE(o.path, path);
+    QVERIFY(o.settingsChosen() && o.identifierChosen() && !o.settingsEdited);
+}
+
+void TstWindow::writeOfUnchosenValuesAsksFirst()
+{
+    // Armed as described (the monitor pressed twice), a fresh window would
+    // write its defaults over the board: it asks, and "Cancelar" sends nothing.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(f).ToggleBox1->click();
+    ui(f).ToggleBox1->click();
+    QVERIFY(ui(f).Button1->isEnabled());
+    const qsizetype eventsBefore = rig.line->events.size();
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    const QString& question = rig.dialogs->questions.first();
+    QVERIFY2(question.contains(QStringLiteral("0512003000010"))
+                 && question.contains(QStringLiteral("valores iniciais da janela")),
+             qPrintable(question));
+    QVERIFY(!rig.line->active);
+    QCOMPARE(rig.line->events.size(), eventsBefore);
+
+    // After a read whose report had no CW line, the identifier is the question.
+    f.applyReport(kMark + "1010001001300\r\n");
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QVERIFY2(
+        rig.dialogs->questions.last().contains(QStringLiteral("identificador CW \"0      0\"")),
+        qPrintable(rig.dialogs->questions.last()));
+    QVERIFY(!rig.line->active);
+
+    // Values from the board and the person write without a question.
+    f.applyReport(kFullReport);
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QVERIFY(rig.line->active);
 }
 
 QTEST_MAIN(TstWindow)

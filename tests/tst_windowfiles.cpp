@@ -45,15 +45,15 @@ void TstWindowFiles::saveOpenSaveGivesSameBytes()
     rig.dialogs->filePath = first;
     ui(f).MenuItem2->trigger();
     const SettingsFileData saved = LoadSettingsFile(fileBytes(first));
-    QCOMPARE(DeviceTexts::BuildSettingsText(saved.settings), f.BuildSettingsText());
-    QCOMPARE(DeviceTexts::BuildIdentifierText(saved.identifier), QByteArray("1 PY2XX3"));
+    QCOMPARE(DeviceTexts::BuildSettingsText(saved.settings), f.settingsText());
+    QCOMPARE(DeviceTexts::BuildIdentifierText(*saved.identifier), QByteArray("1 PY2XX3"));
 
     WindowRig other;
     Tfrm& g = other.make();
     other.dialogs->filePath = first;
     ui(g).MenuItem3->trigger();
-    QCOMPARE(g.BuildSettingsText(), f.BuildSettingsText());
-    QCOMPARE(g.BuildIdentifierText(), QByteArray("1 PY2XX3"));
+    QCOMPARE(g.settingsText(), f.settingsText());
+    QCOMPARE(g.identifierText(), QByteArray("1 PY2XX3"));
     const QString second = dir.filePath(QStringLiteral("b.json"));
     other.dialogs->filePath = second;
     ui(g).MenuItem2->trigger();
@@ -90,10 +90,10 @@ void TstWindowFiles::badFilesChangeNothing()
     WindowRig rig;
     Tfrm& f = rig.make();
     ui(f).antiloop->setValue(123);
-    const QByteArray before = f.BuildSettingsText() + f.BuildIdentifierText();
+    const QByteArray before = f.settingsText() + f.identifierText();
     rig.dialogs->filePath = path;
     ui(f).MenuItem3->trigger();
-    QCOMPARE(f.BuildSettingsText() + f.BuildIdentifierText(), before);
+    QCOMPARE(f.settingsText() + f.identifierText(), before);
     QVERIFY(!ui(f).Button1->isEnabled());
     QCOMPARE(rig.dialogs->messages,
              QStringList{"Não foi possível abrir o arquivo de configurações."});

@@ -71,7 +71,6 @@ struct FrmControls {
         , MenuItem1(findControl<QAction>(w, "MenuItem1"))
         , MenuItem2(findControl<QAction>(w, "MenuItem2"))
         , MenuItem3(findControl<QAction>(w, "MenuItem3"))
-        , Timer3(findControl<QTimer>(w, "Timer3"))
         , atualizaportas(findControl<QTimer>(w, "atualizaportas"))
         , LazSerial(findControl<SerialLink>(w, "LazSerial"))
     {
@@ -109,7 +108,6 @@ struct FrmControls {
     QAction* MenuItem1;
     QAction* MenuItem2;
     QAction* MenuItem3;
-    QTimer* Timer3;
     QTimer* atualizaportas;
     SerialLink* LazSerial;
 };

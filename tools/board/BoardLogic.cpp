@@ -228,5 +228,6 @@ QString BoardUsage()
                        "as the first line, then serves until SIGTERM/SIGINT."));
     o.addTo(parser);
     parser.addOption(QCommandLineOption({"h", "help"}, "Show this help."));
+    parser.addOption(QCommandLineOption({"v", "version"}, "Show the version."));
     return parser.helpText();
 }

@@ -300,6 +300,11 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(BoardUsage()), stdout);
         return 0;
     }
+    // As the window and the command line answer it.
+    if (args.contains(QLatin1String("--version")) || args.contains(QLatin1String("-v"))) {
+        std::printf("quelmaro-board %s\n", QUELMARO_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QString error;
     const BoardOptions options = ParseBoardOptions(args, &error);
     if (!error.isEmpty()) {

@@ -1,0 +1,87 @@
+// quelmaro-cli write: the settings from options, from the two texts whole or
+// from a settings file, checked before the board is touched, then written.
+#include "CliSession.h"
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ExitCodes.h"
+#include "SerialPort.h"
+#include "SettingsFile.h"
+#include "SettingsFileIo.h"
+#include "WriteOptions.h"
+
+#include <QTextStream>
+
+namespace {
+
+// What a write without the board's identifier would wipe, and how to say it.
+QString noIdentifier(const QString& where)
+{
+    return QStringLiteral("%1 não traz o identificador CW (indicativo e intervalo), e gravar sem "
+                          "ele apagaria o que a placa tem. Diga-o com --cw, --indicativo e "
+                          "--intervalo, ou com --identifier, ou grave um arquivo que o tenha "
+                          "(--file).")
+        .arg(where);
+}
+
+} // namespace
+
+int RunWrite(const CommandLine& args)
+{
+    if (!args.isSet(args.port))
+        return BadArguments(QStringLiteral("falta a porta: --port P."));
+    const QString port = args.value(args.port);
+    const QList<std::pair<QString, QString>> given = args.givenSettings();
+    const bool wholeTexts = args.isSet(args.settingsText) || args.isSet(args.identifierText);
+
+    // Every value is checked before the board is touched.
+    WriteChoice probe;
+    if (auto error = ApplySettingOptions(given, probe))
+        return BadArguments(*error);
+
+    WriteChoice choice;
+    CliSession session(std::make_unique<SerialPort>());
+    if (args.isSet(args.file)) {
+        if (wholeTexts)
+            return BadArguments(QStringLiteral("--file não vai com --settings e --identifier."));
+        const QString path = args.value(args.file);
+        SettingsFileData data;
+        try {
+            data = LoadSettingsFileFrom(path);
+        } catch (const QuelmaroError& e) {
+            return BadArguments(QStringLiteral("--file: %1: %2").arg(path, e.message()));
+        }
+        if (!data.staleTexts.isEmpty())
+            QTextStream(stderr) << QStringLiteral("%1: os textos do arquivo não batem com os "
+                                                  "campos; valem os campos. %2")
+                                       .arg(path, data.staleTexts)
+                                << '\n';
+        if (!data.identifier && !GivesIdentifier(given))
+            return BadArguments(noIdentifier(QStringLiteral("O arquivo %1").arg(path)));
+        choice = {data.settings, data.identifier.value_or(CwIdentifier{})};
+        ApplySettingOptions(given, choice);
+    } else if (wholeTexts) {
+        if (!args.isSet(args.settingsText) || !args.isSet(args.identifierText) || !given.isEmpty())
+            return BadArguments(QStringLiteral(
+                "--settings e --identifier vão juntos, sem as opções de cada configuração."));
+        if (auto error = ParseBoardTexts(args.value(args.settingsText).toLatin1(),
+                                         args.value(args.identifierText).toLatin1(), choice))
+            return BadArguments(*error);
+    } else {
+        if (given.isEmpty())
+            return BadArguments(QStringLiteral("diga o que gravar: as opções de configuração "
+                                               "ou --settings e --identifier."));
+        // Settings not given stay as the board has them: read it first.
+        if (given.size() < qsizetype(Settings::kSettings.size())) {
+            QTextStream(stderr) << QStringLiteral("Lendo as configurações atuais da placa...")
+                                << Qt::endl;
+            if (const int status = session.read(port); status != ExitCode::kOk)
+                return status;
+            const DeviceReport& report = *session.report();
+            if (!report.identifier && !GivesIdentifier(given))
+                return BadArguments(noIdentifier(QStringLiteral("O relatório da placa")));
+            choice = {report.settings, report.identifier.value_or(CwIdentifier{})};
+        }
+        ApplySettingOptions(given, choice);
+    }
+    return session.write(port, choice);
+}

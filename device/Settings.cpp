@@ -1,0 +1,340 @@
+#include "Settings.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Settings {
+
+// Rows of each text in the order of their places; the board's layout.
+const std::array<SettingDescription, 10> kSettings{{
+    {.fileKey = "sensibilidade",
+     .option = "sensibilidade",
+     .label = "Sensibilidade",
+     .caption = "Sensibilidade:",
+     .unit = "",
+     .text = BoardText::Settings,
+     .offset = 0,
+     .width = 2,
+     .kind = SettingKind::Number,
+     .low = 5,
+     .high = 25,
+     .getNumber = [](const BoardSettings& v) { return v.settings.sensitivity; },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.sensitivity = n; }},
+    {.fileKey = "relaxamento_ms",
+     .option = "relaxamento",
+     .label = "Tempo de relaxamento (rabicho)",
+     .caption = "Tempo Relaxamento - rabicho:",
+     .unit = "ms",
+     .text = BoardText::Settings,
+     .offset = 2,
+     .width = 4,
+     .kind = SettingKind::Number,
+     .low = 100,
+     .high = 2000,
+     .getNumber = [](const BoardSettings& v) { return v.settings.relaxation; },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.relaxation = n; }},
+    {.fileKey = "anti_loop_ms",
+     .option = "antiloop",
+     .label = "Anti-Loop",
+     .caption = "Anti-Loop:",
+     .unit = "ms",
+     .text = BoardText::Settings,
+     .offset = 6,
+     .width = 3,
+     .kind = SettingKind::Number,
+     .low = 0,
+     .high = 500,
+     .getNumber = [](const BoardSettings& v) { return v.settings.antiloop; },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.antiloop = n; }},
+    {.fileKey = "roger_bip",
+     .option = "roger-bip",
+     .label = "Roger Bip",
+     .caption = "Roger Bip",
+     .unit = "",
+     .text = BoardText::Settings,
+     .offset = 9,
+     .width = 1,
+     .kind = SettingKind::OnOff,
+     .getNumber = [](const BoardSettings& v) { return int(v.settings.rogerBeep); },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.rogerBeep = n != 0; }},
+    {.fileKey = "bip",
+     .option = "bip",
+     .label = "Bip",
+     .caption = "Bip",
+     .unit = "",
+     .text = BoardText::Settings,
+     .offset = 10,
+     .width = 1,
+     .kind = SettingKind::Choice,
+     .choices = kBeepChoices,
+     .itemFormat = "Bip %1",
+     .getNumber = [](const BoardSettings& v) { return v.settings.beepIndex; },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.beepIndex = n; }},
+    {.fileKey = "onda_completa",
+     .option = "onda",
+     .label = "Onda",
+     .caption = "Onda Completa",
+     .unit = "",
+     .text = BoardText::Settings,
+     .offset = 11,
+     .width = 1,
+     .kind = SettingKind::OnOff,
+     .onWord = "completa",
+     .offWord = "meia",
+     .getNumber = [](const BoardSettings& v) { return int(v.settings.fullWave); },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.fullWave = n != 0; }},
+    {.fileKey = "debug",
+     .option = "debug",
+     .label = "DEBUG",
+     .caption = "DEBUG",
+     .unit = "",
+     .text = BoardText::Settings,
+     .offset = 12,
+     .width = 1,
+     .kind = SettingKind::OnOff,
+     .getNumber = [](const BoardSettings& v) { return int(v.settings.debug); },
+     .setNumber = [](BoardSettings& v, int n) { v.settings.debug = n != 0; }},
+    {.fileKey = "ligado",
+     .option = "cw",
+     .label = "Identificador CW",
+     .caption = "Identificador CW:",
+     .unit = "",
+     .text = BoardText::Identifier,
+     .offset = 0,
+     .width = 1,
+     .kind = SettingKind::OnOff,
+     .getNumber = [](const BoardSettings& v) { return int(v.identifier.on); },
+     .setNumber = [](BoardSettings& v, int n) { v.identifier.on = n != 0; }},
+    {.fileKey = "indicativo",
+     .option = "indicativo",
+     .label = "Indicativo",
+     .caption = "Indicativo",
+     .unit = "",
+     .text = BoardText::Identifier,
+     .offset = 1,
+     .width = kCallsignLength,
+     .kind = SettingKind::Text,
+     .getText = [](const BoardSettings& v) { return v.identifier.callsign; },
+     .setText = [](BoardSettings& v, const QByteArray& t) { v.identifier.callsign = t; }},
+    {.fileKey = "intervalo_min",
+     .option = "intervalo",
+     .label = "Intervalo do identificador",
+     .caption = "Intervalo",
+     .unit = "min",
+     .text = BoardText::Identifier,
+     .offset = 7,
+     .width = 1,
+     .kind = SettingKind::Choice,
+     .choices = kIntervalMinutes,
+     .itemFormat = "%1M",
+     .getNumber = [](const BoardSettings& v) { return v.identifier.interval; },
+     .setNumber = [](BoardSettings& v, int n) { v.identifier.interval = n; }},
+}};
+
+const SettingDescription& Row(Id id)
+{
+    return kSettings[static_cast<std::size_t>(id)];
+}
+
+int TextLength(BoardText text)
+{
+    int end = 0;
+    for (const SettingDescription& row : kSettings) {
+        if (row.text == text)
+            end = std::max(end, row.offset + row.width);
+    }
+    return end;
+}
+
+QString FileGroup(BoardText text)
+{
+    return text == BoardText::Settings ? QStringLiteral("configuracoes")
+                                       : QStringLiteral("identificador");
+}
+
+static bool contiguous(std::span<const int> choices)
+{
+    for (std::size_t i = 1; i < choices.size(); ++i) {
+        if (choices[i] != choices[i - 1] + 1)
+            return false;
+    }
+    return !choices.empty();
+}
+
+std::optional<int> ShownValue(const SettingDescription& row, int number)
+{
+    if (row.kind != SettingKind::Choice)
+        return number;
+    if (number < 0 || number >= int(row.choices.size()))
+        return std::nullopt;
+    return row.choices[std::size_t(number)];
+}
+
+std::optional<int> NumberFor(const SettingDescription& row, int shown)
+{
+    switch (row.kind) {
+    case SettingKind::Number:
+        if (shown < row.low || shown > row.high)
+            return std::nullopt;
+        return shown;
+    case SettingKind::OnOff:
+        if (shown != 0 && shown != 1)
+            return std::nullopt;
+        return shown;
+    case SettingKind::Choice: {
+        const auto found = std::find(row.choices.begin(), row.choices.end(), shown);
+        if (found == row.choices.end())
+            return std::nullopt;
+        return int(found - row.choices.begin());
+    }
+    case SettingKind::Text:
+        break;
+    }
+    return std::nullopt;
+}
+
+static QString listed(std::span<const int> values, const QString& lastJoin)
+{
+    QStringList parts;
+    for (int v : values)
+        parts << QString::number(v);
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + lastJoin + last;
+}
+
+QString AllowedText(const SettingDescription& row)
+{
+    switch (row.kind) {
+    case SettingKind::Number:
+        return QStringLiteral("de %1 a %2").arg(row.low).arg(row.high);
+    case SettingKind::OnOff:
+        return QStringLiteral("\"%1\" ou \"%2\"")
+            .arg(QString::fromUtf8(row.onWord), QString::fromUtf8(row.offWord));
+    case SettingKind::Choice:
+        if (contiguous(row.choices))
+            return QStringLiteral("de %1 a %2").arg(row.choices.front()).arg(row.choices.back());
+        return listed(row.choices, QStringLiteral(" ou "));
+    case SettingKind::Text:
+        return QStringLiteral("até %1 caracteres ASCII visíveis, letras maiúsculas").arg(row.width);
+    }
+    return {};
+}
+
+QString ShownText(const SettingDescription& row, const BoardSettings& value)
+{
+    const QString unit = *row.unit ? u' ' + QString::fromUtf8(row.unit) : QString();
+    switch (row.kind) {
+    case SettingKind::Number:
+        return QString::number(row.getNumber(value)) + unit;
+    case SettingKind::OnOff: {
+        const bool on = row.getNumber(value) != 0;
+        const QString word = QString::fromUtf8(on ? row.onWord : row.offWord);
+        return word == u"nao" ? QStringLiteral("não") : word;
+    }
+    case SettingKind::Choice: {
+        const int digit = row.getNumber(value);
+        if (const auto shown = ShownValue(row, digit))
+            return QString::number(*shown) + unit;
+        return QStringLiteral("? (dígito %1 da placa)").arg(digit);
+    }
+    case SettingKind::Text:
+        return QString::fromLatin1(row.getText(value));
+    }
+    return {};
+}
+
+static QString quoted(const char* name)
+{
+    return u'"' + QString::fromUtf8(name) + u'"';
+}
+
+QString CallsignProblem(const QString& callsign, const QString& subject)
+{
+    for (QChar c : callsign) {
+        if (c >= u'a' && c <= u'z')
+            return QStringLiteral("%1 tem a letra minúscula \"%2\"; o indicativo usa letras "
+                                  "maiúsculas (como \"PY2XX\").")
+                .arg(subject, QString(c));
+        if (c < u' ' || c > u'~') {
+            const QString shown = c.isPrint() ? u'"' + QString(c) + u'"'
+                                              : QStringLiteral("de código %1").arg(c.unicode());
+            return QStringLiteral("%1 tem o caractere %2, que o indicativo não aceita: só letras "
+                                  "de A a Z, algarismos, o espaço e sinais ASCII visíveis.")
+                .arg(subject, shown);
+        }
+    }
+    if (callsign.size() > kCallsignLength)
+        return QStringLiteral("%1 tem %2 caracteres (\"%3\"); o máximo é %4.")
+            .arg(subject, QString::number(callsign.size()), callsign,
+                 QString::number(kCallsignLength));
+    // The board's report marks the identifier with "CW=": a call sign
+    // holding it would be read back cut short, and every later read of the
+    // board would fail.
+    if (callsign.contains(QStringLiteral("CW=")))
+        return QStringLiteral("%1 contém \"CW=\", que a placa usa para marcar o identificador no "
+                              "relatório: com ele a placa não poderia mais ser lida.")
+            .arg(subject);
+    return {};
+}
+
+QString Problem(const SettingDescription& row, const BoardSettings& value)
+{
+    const QString field = QStringLiteral("O campo ") + quoted(row.fileKey);
+    switch (row.kind) {
+    case SettingKind::Number: {
+        const int n = row.getNumber(value);
+        if (n < row.low || n > row.high)
+            return QStringLiteral("%1 vale %2; o permitido é %3.")
+                .arg(field)
+                .arg(n)
+                .arg(AllowedText(row));
+        return {};
+    }
+    case SettingKind::OnOff:
+        return {};
+    case SettingKind::Choice: {
+        const int digit = row.getNumber(value);
+        if (ShownValue(row, digit))
+            return {};
+        if (contiguous(row.choices))
+            return QStringLiteral("%1 vale %2; o permitido é %3.")
+                .arg(field)
+                .arg(row.choices.front() + digit)
+                .arg(AllowedText(row));
+        return QStringLiteral("%1 tem o dígito %2 da placa, que não corresponde a nenhum valor; os "
+                              "valores permitidos são %3.")
+            .arg(field)
+            .arg(digit)
+            .arg(listed(row.choices, QStringLiteral(" e ")));
+    }
+    case SettingKind::Text:
+        return CallsignProblem(QString::fromLatin1(row.getText(value)), field);
+    }
+    return {};
+}
+
+QString Problem(const BoardSettings& value)
+{
+    for (const SettingDescription& row : kSettings) {
+        if (QString p = Problem(row, value); !p.isEmpty())
+            return p;
+    }
+    return {};
+}
+
+QStringList DifferingLabels(const BoardSettings& a, const BoardSettings& b,
+                            std::optional<BoardText> only)
+{
+    QStringList labels;
+    for (const SettingDescription& row : kSettings) {
+        if (only && row.text != *only)
+            continue;
+        const bool same = row.kind == SettingKind::Text ? row.getText(a) == row.getText(b)
+                                                        : row.getNumber(a) == row.getNumber(b);
+        if (!same)
+            labels.append(QString::fromUtf8(row.label));
+    }
+    return labels;
+}
+
+} // namespace Settings

@@ -1,0 +1,136 @@
+#pragma once
+
+// The ten settings the board keeps, described once. Every other part of the
+// program (the board's texts, settings files, the command line's options,
+// help, table and JSON, the check after writing, the window's controls)
+// walks kSettings instead of naming a setting's place, width, limits or
+// names again. Adding a setting is one row here, one field in the value and
+// one widget.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <span>
+
+// The value: each setting as the board keeps it (numbers in its units,
+// digits for the choices). Defaults are a fresh window's.
+struct VoxSettings {
+    int sensitivity = 5;   // 5..25
+    int relaxation = 1200; // ms, 100..2000
+    int antiloop = 300;    // ms, 0..500
+    bool rogerBeep = false;
+    int beepIndex = 0; // board digit: 0 = "Bip 1" .. 9 = "Bip 10"
+    bool fullWave = true;
+    bool debug = false;
+
+    bool operator==(const VoxSettings&) const = default;
+};
+
+struct CwIdentifier {
+    bool on = false;
+    QByteArray callsign; // up to 6 ASCII characters
+    int interval = 0;    // board digit: 0 = "10M" .. 4 = "80M"
+
+    bool operator==(const CwIdentifier&) const = default;
+};
+
+// Everything a write sends: the settings text and the identifier text.
+struct BoardSettings {
+    VoxSettings settings;
+    CwIdentifier identifier;
+
+    bool operator==(const BoardSettings&) const = default;
+};
+
+// The two texts the board exchanges.
+enum class BoardText { Settings, Identifier };
+
+enum class SettingKind {
+    Number, // a whole number within [low, high], written zero-padded
+    OnOff,  // one digit, '1' or '0'
+    Choice, // one digit: the position of the value in choices
+    Text,   // blank-padded on the left to width; up to width characters
+};
+
+struct SettingDescription {
+    const char* fileKey; // in the settings file's group for its text
+    const char* option;  // quelmaro-cli write --option
+    const char* label;   // for people: tables, messages, accessible names
+    const char* caption; // the window's caption for the control
+    const char* unit;    // "ms", "min" or ""
+    BoardText text;
+    int offset; // first character in that text, counted from 0
+    int width;
+    SettingKind kind;
+    int low = 0;                   // Number: lowest value
+    int high = 0;                  // Number: highest value
+    std::span<const int> choices;  // Choice: the values people see, by digit
+    const char* itemFormat = "%1"; // Choice: a value as the window lists it
+    const char* onWord = "sim";    // OnOff: the command line's words
+    const char* offWord = "nao";
+    // The setting in the value: a number (Number, OnOff 0/1, Choice digit)...
+    int (*getNumber)(const BoardSettings&) = nullptr;
+    void (*setNumber)(BoardSettings&, int) = nullptr;
+    // ...or a text (Text).
+    QByteArray (*getText)(const BoardSettings&) = nullptr;
+    void (*setText)(BoardSettings&, const QByteArray&) = nullptr;
+};
+
+namespace Settings {
+
+inline constexpr int kBeepChoices[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+inline constexpr int kIntervalMinutes[] = {10, 20, 30, 60, 80};
+inline constexpr int kCallsignLength = 6;
+
+extern const std::array<SettingDescription, 10> kSettings;
+
+// The rows by what they describe, for code that must pick one (the window
+// binding a control, a test).
+enum class Id {
+    Sensitivity,
+    Relaxation,
+    Antiloop,
+    RogerBeep,
+    Beep,
+    FullWave,
+    Debug,
+    CwOn,
+    Callsign,
+    Interval
+};
+const SettingDescription& Row(Id id);
+
+// Each text's length: where its last row ends.
+int TextLength(BoardText text);
+
+// The name of a text's group in settings files.
+QString FileGroup(BoardText text);
+
+// The value people see for a number (a Choice's digit turned into its
+// value); nullopt when the digit has no value.
+std::optional<int> ShownValue(const SettingDescription& row, int number);
+// The board's number for a value people give; nullopt when not allowed.
+std::optional<int> NumberFor(const SettingDescription& row, int shown);
+// "de 5 a 25", "10, 20, 30, 60 ou 80", "\"sim\" ou \"nao\"", "até 6 caracteres".
+QString AllowedText(const SettingDescription& row);
+// The value as a person reads it: "25", "1500 ms", "sim", "completa", "PY2XX", "60 min".
+QString ShownText(const SettingDescription& row, const BoardSettings& value);
+
+// Empty when the row's value is one the window, the command line and
+// settings files accept; otherwise a message naming the setting by name
+// (the file key) and its limits.
+QString Problem(const SettingDescription& row, const BoardSettings& value);
+// The first problem of any row, or empty.
+QString Problem(const BoardSettings& value);
+// The rules of a call sign alone: visible ASCII, capitals, at most 6
+// characters, and nothing the board's report would read as its own marker.
+QString CallsignProblem(const QString& callsign, const QString& name);
+
+// Rows whose values differ between the two, by label.
+QStringList DifferingLabels(const BoardSettings& a, const BoardSettings& b,
+                            std::optional<BoardText> only = std::nullopt);
+
+} // namespace Settings

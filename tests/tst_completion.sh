@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# What bash completes for quelmaro-cli, through bash-completion as an
+# interactive shell loads it: commands, each command's options, the values of
+# the setting options, the ports "quelmaro-cli ports" lists for --port, and
+# *.json files (or "-") for --file. Exits 77 (skipped) without bash-completion.
+#   tst_completion.sh COMPLETION_FILE QUELMARO_CLI
+set -u
+completion_file="$1"
+cli="$2"
+framework=/usr/share/bash-completion/bash_completion
+if [ ! -f "$framework" ]; then
+  echo "SKIP: bash-completion is not installed ($framework); scripts/deps installs it"
+  exit 77
+fi
+# bash-completion reads these unset variables.
+set +u
+# shellcheck source=/dev/null
+source "$framework"
+# shellcheck source=/dev/null
+source "$completion_file"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# The program as the shell finds it, with one port the system does not list.
+mkdir "$work/bin" "$work/files" "$work/files/sub"
+ln -s "$(realpath "$cli")" "$work/bin/quelmaro-cli"
+export PATH="$work/bin:$PATH"
+touch "$work/fake-adapter" "$work/files/placa.json" "$work/files/notas.txt"
+export QUELMARO_EXTRA_PORTS="$work/fake-adapter"
+
+failures=0
+
+# The words bash would offer for the line, cursor at its end, sorted.
+complete_line() {
+  local line="$1"
+  COMP_LINE="$line"
+  COMP_POINT=${#line}
+  # Bash splits "--onda=m" into "--onda" "=" "m", as COMP_WORDBREAKS says.
+  read -r -a COMP_WORDS <<<"${line//=/ = }"
+  [[ $line == *' ' || $line == *= ]] && COMP_WORDS+=('')
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  local prev=''
+  [ "$COMP_CWORD" -gt 0 ] && prev="${COMP_WORDS[COMP_CWORD - 1]}"
+  _quelmaro_cli quelmaro-cli "${COMP_WORDS[COMP_CWORD]}" "$prev"
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+  local line="$1" expected="$2" got
+  got="$(complete_line "$line")"
+  if [ "$got" = "$expected" ]; then
+    echo "PASS: '$line' -> '$got'"
+  else
+    echo "FAIL: '$line' -> '$got', expected '$expected'"
+    failures=$((failures + 1))
+  fi
+}
+
+# Commands and options.
+expect 'quelmaro-cli ' 'monitor ports read write'
+expect 'quelmaro-cli r' 'read'
+expect 'quelmaro-cli -' '--help --version'
+expect 'quelmaro-cli ports -' '--help --json'
+expect 'quelmaro-cli read --' '--help --json --port --raw --save'
+expect 'quelmaro-cli monitor --' '--help --hex --log --port --timestamps'
+expect 'quelmaro-cli write --port /dev/ttyUSB0 --s' '--sensibilidade --settings'
+expect 'quelmaro-cli write --r' '--relaxamento --roger-bip'
+# The command found after an option and its value.
+expect 'quelmaro-cli --port /dev/ttyUSB0 write --c' '--cw'
+expect 'quelmaro-cli --port read monitor --h' '--help --hex'
+
+# Values of the setting options, as the program accepts them.
+expect 'quelmaro-cli write --onda ' 'completa meia'
+expect 'quelmaro-cli write --roger-bip ' 'nao sim'
+expect 'quelmaro-cli write --debug s' 'sim'
+expect 'quelmaro-cli write --cw n' 'nao'
+expect 'quelmaro-cli write --intervalo ' '10 20 30 60 80'
+expect 'quelmaro-cli write --intervalo 3' '30'
+expect 'quelmaro-cli write --sensibilidade ' ''
+expect 'quelmaro-cli write --onda=m' 'meia'
+expect 'quelmaro-cli write --intervalo=' '10 20 30 60 80'
+expect 'quelmaro-cli write --indicativo ' ''
+
+# --port: "auto" and the ports the program lists, the extra one among them.
+ports="$(complete_line 'quelmaro-cli read --port ')"
+for port in auto "$work/fake-adapter"; do
+  if [[ " $ports " == *" $port "* ]]; then
+    echo "PASS: --port offers $port"
+  else
+    echo "FAIL: --port offers '$ports', without $port"
+    failures=$((failures + 1))
+  fi
+done
+expect "quelmaro-cli read --port $work/fake" "$work/fake-adapter"
+expect 'quelmaro-cli read --port a' 'auto'
+
+# --file: settings files and folders, and "-" for standard input; not other files.
+cd "$work/files"
+expect 'quelmaro-cli write --file ' '- placa.json sub'
+expect 'quelmaro-cli write --port auto --file p' 'placa.json'
+expect 'quelmaro-cli write --file n' ''
+# --save and --log take any file name.
+expect 'quelmaro-cli read --save n' 'notas.txt'
+expect 'quelmaro-cli monitor --log ' 'notas.txt placa.json sub'
+
+if [ $failures -ne 0 ]; then
+  echo "$failures completion case(s) failed"
+  exit 1
+fi
+echo "all completion cases passed"
