@@ -131,11 +131,17 @@ struct Options {
                                  "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after",
                                    "Close the line and exit this many ms after start.", "ms"};
+    QCommandLineOption modemLines{
+        "modem-lines",
+        "Listen on this socket for the host's DTR and RTS changes (sent by the tests' preload "
+        "library) and restart when DTR goes on; without it, restart about a second after a "
+        "write's identifier, when the host's pulse would come.",
+        "path"};
 
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
-                           bootDelay, hangupAfter});
+                           bootDelay, hangupAfter, modemLines});
     }
 };
 
@@ -202,6 +208,11 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     result.storeWrong = parser.isSet(o.storeWrong);
     if (parser.isSet(o.slow))
         result.fragmentBytes = 3;
+    result.modemLines = parser.value(o.modemLines);
+    if (parser.isSet(o.modemLines) && result.modemLines.isEmpty()) {
+        *error = QStringLiteral("--modem-lines needs a socket path");
+        return {};
+    }
     if (!readMs(parser, o.bootDelay, &result.bootDelayMs, error)
         || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error))
         return {};

@@ -28,6 +28,9 @@ struct BoardOptions {
     int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
     int fragmentGapMs = 30;  // pause between pieces when fragmentBytes > 0
     int hangupAfterMs = -1;  // the line dies this long after start; -1 = never
+    // Socket where the host's DTR and RTS changes arrive (tests/modemlines);
+    // empty: none arrive, and the board restarts on a timer after a write.
+    QString modemLines;
 };
 
 class BoardLogic {
@@ -74,7 +77,7 @@ private:
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --silent,
 // --refuse, --bad-field, --store-wrong, --slow (3 bytes every 30 ms), --boot-delay MS,
-// --hangup-after MS. On a bad option, sets *error and returns the defaults.
+// --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
 // The option list for --help.

@@ -2,6 +2,7 @@
 // printed device path as if it were the board's USB serial port.
 
 #include "BoardLogic.h"
+#include "ModemLineReports.h"
 
 #include <QCoreApplication>
 
@@ -30,12 +31,17 @@ void onStopSignal(int)
     g_stop = 1;
 }
 
+Clock::time_point logStart()
+{
+    static const Clock::time_point start = Clock::now();
+    return start;
+}
+
 // Each line carries the milliseconds since start, so that a watcher (or a
 // test) can see the host's timing.
 void log(const QString& line)
 {
-    static const Clock::time_point start = Clock::now();
-    const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - logStart()).count();
     std::fprintf(stderr, "[board %lld] %s\n", static_cast<long long>(ms), qPrintable(line));
     std::fflush(stderr);
 }
@@ -67,9 +73,12 @@ constexpr int kPulseAfterIdentifierMs = 1100;
 
 class Server {
 public:
-    Server(int master, BoardLogic& board)
+    // lines: where the host's DTR and RTS changes arrive; null when they
+    // do not (the demo, Windows under Wine).
+    Server(int master, BoardLogic& board, ModemLineReports* lines)
         : m_master(master)
         , m_board(board)
+        , m_lines(lines)
         , m_start(Clock::now())
     {
     }
@@ -103,8 +112,9 @@ public:
             if (hangup)
                 limit(hangupAt);
 
-            pollfd p{m_master, POLLIN, 0};
-            const int ready = ::poll(&p, 1, timeout);
+            pollfd fds[2] = {{m_master, POLLIN, 0}, {m_lines ? m_lines->fd() : -1, POLLIN, 0}};
+            const pollfd& p = fds[0];
+            const int ready = ::poll(fds, m_lines ? 2 : 1, timeout);
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
@@ -115,12 +125,16 @@ public:
             const bool hungUp = ready > 0 && (p.revents & POLLHUP);
             if (ready > 0 && (p.revents & POLLIN))
                 readClient(); // also the last bytes of a client that just closed
+            if (!hungUp && !m_clientOpen)
+                clientOpened();
+            // After an opening and before a closing seen in the same turn:
+            // the host changes the lines only while it holds the port.
+            if (m_lines && ready > 0 && (fds[1].revents & POLLIN))
+                readLines();
             if (hungUp) {
                 if (m_clientOpen)
                     clientClosed();
                 ::usleep(5000);
-            } else if (!m_clientOpen) {
-                clientOpened();
             }
         }
         log(QStringLiteral("stopped by signal"));
@@ -131,6 +145,8 @@ private:
     void clientOpened()
     {
         m_clientOpen = true;
+        // The kernel raises DTR and RTS when a port is opened.
+        m_dtr = m_rts = true;
         m_board.reset();
         log(QStringLiteral("client opened the line: reset, report in %1 ms")
                 .arg(m_board.options().bootDelayMs));
@@ -144,6 +160,8 @@ private:
     void clientClosed()
     {
         m_clientOpen = false;
+        // ...and drops them at the last close (HUPCL).
+        m_dtr = m_rts = false;
         if (!m_queue.empty())
             log(QStringLiteral("client closed the line; %1 output piece(s) dropped")
                     .arg(m_queue.size()));
@@ -175,9 +193,10 @@ private:
         if (m_clientOpen)
             enqueue(reply, Clock::now());
         // The host ends a write with a reset pulse on DTR and RTS, which a
-        // pseudo-terminal cannot carry: restart when that pulse would come
-        // (about a second after the identifier) and print the new report.
-        if (m_clientOpen && m_board.configurationsDone() != configurationsBefore) {
+        // pseudo-terminal cannot carry: unless the lines are reported,
+        // restart when that pulse would come (about a second after the
+        // identifier) and print the new report.
+        if (!m_lines && m_clientOpen && m_board.configurationsDone() != configurationsBefore) {
             m_board.reset();
             const int restartMs = kPulseAfterIdentifierMs + m_board.options().bootDelayMs;
             log(QStringLiteral("configuration done: restart as the host's pulse would make it, "
@@ -186,6 +205,42 @@ private:
             enqueue(m_board.bootOutput(), Clock::now() + milliseconds(restartMs),
                     QStringLiteral("report sent"));
         }
+    }
+
+    void readLines()
+    {
+        for (const ModemLineReports::Change& change : m_lines->take()) {
+            // The library stamps CLOCK_MONOTONIC, which is steady_clock here.
+            const Clock::time_point at{std::chrono::microseconds(change.hostUs)};
+            const double ms = std::chrono::duration<double, std::milli>(at - logStart()).count();
+            log(QStringLiteral("line %1 %2 at %3 ms")
+                    .arg(QLatin1String(change.dtr ? "DTR" : "RTS"),
+                         QLatin1String(change.on ? "on" : "off"))
+                    .arg(ms, 0, 'f', 1));
+            bool& line = change.dtr ? m_dtr : m_rts;
+            const bool rose = change.on && !line;
+            line = change.on;
+            // The auto-reset circuit of boards like this one (an Arduino-style
+            // board behind an FT232 or CH340) couples the adapter's DTR# pin
+            // to the microcontroller's RESET through a capacitor. DTR# is
+            // active low: raising DTR pulls it down, the capacitor passes that
+            // falling edge as a short low pulse on RESET, and the board
+            // restarts. Dropping DTR makes a rising edge the reset pin's diode
+            // clamps, and RTS is not wired, so only DTR going on restarts.
+            if (change.dtr && rose && m_clientOpen)
+                restartOnPulse();
+        }
+    }
+
+    void restartOnPulse()
+    {
+        // A restarting board forgets the output it had not sent yet.
+        m_queue.clear();
+        m_board.reset();
+        log(QStringLiteral("DTR went on: reset, report in %1 ms")
+                .arg(m_board.options().bootDelayMs));
+        enqueue(m_board.bootOutput(), Clock::now() + milliseconds(m_board.options().bootDelayMs),
+                QStringLiteral("report sent"));
     }
 
     void enqueue(const QByteArray& output, Clock::time_point earliest, const QString& doneNote = {})
@@ -227,8 +282,11 @@ private:
 
     int m_master;
     BoardLogic& m_board;
+    ModemLineReports* m_lines;
     Clock::time_point m_start;
     bool m_clientOpen = false;
+    bool m_dtr = false;
+    bool m_rts = false;
     std::deque<Piece> m_queue;
 };
 
@@ -277,6 +335,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmaro-board: ttyname: %s\n", std::strerror(errno));
         return 1;
     }
+    // Listening before the path is out, so the first change is not lost.
+    ModemLineReports lines;
+    if (!options.modemLines.isEmpty() && !lines.listen(options.modemLines, &error)) {
+        std::fprintf(stderr, "quelmaro-board: %s\n", qPrintable(error));
+        return 1;
+    }
     std::printf("%s\n", name);
     std::fflush(stdout);
     // Holding the slave open would hide every client's open and close.
@@ -284,8 +348,16 @@ int main(int argc, char** argv)
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     log(QStringLiteral("serving on %1").arg(QString::fromLocal8Bit(name)));
+    if (!options.modemLines.isEmpty()) {
+        log(QStringLiteral("modem lines reported on %1: restarting when DTR goes on")
+                .arg(options.modemLines));
+    } else {
+        log(QStringLiteral("modem lines not reported: restarting %1 ms after an identifier, "
+                           "when the host's closing pulse would come")
+                .arg(kPulseAfterIdentifierMs));
+    }
     BoardLogic board(options);
-    const int rc = Server(master, board).run();
+    const int rc = Server(master, board, options.modemLines.isEmpty() ? nullptr : &lines).run();
     ::close(master);
     return rc;
 }
