@@ -18,10 +18,10 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,8 +29,11 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
+
+#include <tuple>
 
 namespace {
 
@@ -102,7 +105,6 @@ public:
     explicit LinkAccessible(QWidget* w)
         : QAccessibleWidget(w, QAccessible::Link)
     {
-        addControllingSignal(QStringLiteral("linkActivated(QString)"));
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override
@@ -114,11 +116,44 @@ public:
     }
 };
 
-QAccessibleInterface* linkFactory(const QString&, QObject* object)
+// Qt names a drop-down list by its current item on Linux (leaving the name
+// to a label relation); the window's lists say what they choose, and the
+// item is their value.
+const char kNamedListProperty[] = "quelmaroNamedList";
+
+class NamedListAccessible final : public QAccessibleWidget {
+public:
+    explicit NamedListAccessible(QComboBox* w)
+        : QAccessibleWidget(w, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return {showMenuAction(), pressAction(), setFocusAction()};
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            static_cast<QComboBox*>(widget())->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* windowFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && widget->property(kLinkProperty).toBool())
         return new LinkAccessible(widget);
+    auto* list = qobject_cast<QComboBox*>(object);
+    if (list && list->property(kNamedListProperty).toBool())
+        return new NamedListAccessible(list);
     return nullptr;
 }
 
@@ -340,7 +375,7 @@ void Tfrm::createControls()
     makerLink->setFocusPolicy(Qt::StrongFocus);
     makerLink->setProperty(kLinkProperty, true);
     static const bool linkFactoryInstalled = [] {
-        QAccessible::installFactory(linkFactory);
+        QAccessible::installFactory(windowFactory);
         return true;
     }();
     Q_UNUSED(linkFactoryInstalled);
@@ -559,6 +594,8 @@ void Tfrm::describeControls()
     // the settings table (never the caption's padding or the current item),
     // and the unit and limits as its description; the value it reads from
     // the control.
+    for (QComboBox* list : {portSelector, beepSelector, intervalSelector})
+        list->setProperty(kNamedListProperty, true);
     const auto setting = [](QWidget* control, Settings::Id id) {
         control->setAccessibleName(QString::fromUtf8(Settings::Row(id).label));
         const QString hint = settingHint(id);
@@ -587,8 +624,8 @@ void Tfrm::describeControls()
     readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     const auto keyTip = [](QPushButton* button, const QString& what) {
-        button->setToolTip(
-            QStringLiteral("%1 (%2)").arg(what, button->shortcut().toString(QKeySequence::NativeText)));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            what, button->shortcut().toString(QKeySequence::NativeText)));
         button->setAccessibleDescription(what);
     };
     keyTip(readButton, QStringLiteral("Lê as configurações da placa na porta escolhida"));

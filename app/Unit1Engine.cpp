@@ -9,8 +9,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -55,9 +55,8 @@ void Tfrm::logRead(const QString& port, bool identifierCame)
 {
     // A read of the values already on screen changes nothing one sees: the
     // log says it happened, when, and what the window now holds.
-    const QString identifier = identifierCame
-        ? QString::fromLatin1(identifierText())
-        : QStringLiteral("(sem identificador CW)");
+    const QString identifier = identifierCame ? QString::fromLatin1(identifierText())
+                                              : QStringLiteral("(sem identificador CW)");
     panelLog()->addLine(QStringLiteral("Lido de %1 às %2: %3 %4")
                             .arg(port, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                                  QString::fromLatin1(settingsText()), identifier));

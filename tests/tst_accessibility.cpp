@@ -101,7 +101,8 @@ void TstAccessibility::everyControlHasItsOwnName()
     }
     // The value is the control's, read as it changes.
     ui(frm).sensibilidade->setValue(17);
-    QCOMPARE(accessible(ui(frm).Label3)->text(QAccessible::Name), QStringLiteral("Sensibilidade: 17"));
+    QCOMPARE(accessible(ui(frm).Label3)->text(QAccessible::Name),
+             QStringLiteral("Sensibilidade: 17"));
     QCOMPARE(accessible(ui(frm).sensibilidade)->valueInterface()->currentValue().toInt(), 17);
 }
 
@@ -114,16 +115,20 @@ void TstAccessibility::settingControlsNamedFromTheTable_data()
     QTest::newRow("sensitivity") << "sensibilidade" << int(QAccessible::Slider) << "Sensibilidade"
                                  << "De 5 a 25";
     QTest::newRow("relaxation") << "relaxamento" << int(QAccessible::Slider)
-                                << "Tempo de relaxamento (rabicho)" << "Em ms, de 100 a 2000";
+                                << "Tempo de relaxamento (rabicho)"
+                                << "Em ms, de 100 a 2000";
     QTest::newRow("anti-loop") << "antiloop" << int(QAccessible::Slider) << "Anti-Loop"
                                << "Em ms, de 0 a 500";
-    QTest::newRow("beep") << "ComboBox1" << int(QAccessible::ComboBox) << "Bip" << "";
-    QTest::newRow("identifier on") << "chkbeacon" << int(QAccessible::CheckBox)
-                                   << "Identificador CW" << "";
+    QTest::newRow("beep") << "ComboBox1" << int(QAccessible::ComboBox) << "Bip"
+                          << "";
+    QTest::newRow("identifier on")
+        << "chkbeacon" << int(QAccessible::CheckBox) << "Identificador CW"
+        << "";
     QTest::newRow("call sign") << "edtcallsign" << int(QAccessible::EditableText) << "Indicativo"
                                << "Até 6 caracteres";
     QTest::newRow("interval") << "cmbIntervalo" << int(QAccessible::ComboBox)
-                              << "Intervalo do identificador" << "Em min, ";
+                              << "Intervalo do identificador"
+                              << "Em min, ";
 }
 
 void TstAccessibility::settingControlsNamedFromTheTable()
@@ -138,8 +143,9 @@ void TstAccessibility::settingControlsNamedFromTheTable()
     QVERIFY(iface);
     QCOMPARE(int(iface->role()), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
-    QVERIFY2(iface->text(QAccessible::Description).startsWith(description),
-             qPrintable(iface->text(QAccessible::Description)));
+    if (!description.isEmpty())
+        QVERIFY2(iface->text(QAccessible::Description).startsWith(description),
+                 qPrintable(iface->text(QAccessible::Description)));
 }
 
 void TstAccessibility::keysReadAndWrite()
@@ -157,8 +163,9 @@ void TstAccessibility::keysReadAndWrite()
              qPrintable(ui(frm).Button2->toolTip()));
     QVERIFY2(ui(frm).Button1->toolTip().endsWith(QLatin1String("(Ctrl+G)")),
              qPrintable(ui(frm).Button1->toolTip()));
-    QCOMPARE(accessible(ui(frm).Button2)->actionInterface()->keyBindingsForAction(
-                 QAccessibleActionInterface::pressAction()),
+    QCOMPARE(accessible(ui(frm).Button2)
+                 ->actionInterface()
+                 ->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
              QStringList{QStringLiteral("Ctrl+L")});
 
     // From anywhere in the window; "2.Gravar" only when it may be used.
@@ -185,6 +192,8 @@ void TstAccessibility::linkByKeyboard()
     UrlCatcher catcher;
     const QString scheme = QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)).scheme();
     QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    qWarning() << "DEBUG role" << accessible(ui(frm).Label6)->role()
+               << ui(frm).Label6->property("quelmaroLink") << ui(frm).Button2->shortcut();
 
     // Tab from the last control of the window reaches the link.
     ui(frm).cmbIntervalo->setEnabled(true);
@@ -194,8 +203,9 @@ void TstAccessibility::linkByKeyboard()
     QTest::keyClick(ui(frm).Label6, Qt::Key_Return);
     QCOMPARE(catcher.opened.size(), 1);
     // A screen reader's press does what Enter does.
-    accessible(ui(frm).Label6)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    accessible(ui(frm).Label6)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(catcher.opened, (QList<QUrl>(2, QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)))));
 }

@@ -285,16 +285,16 @@ void TstControls::windowKeptOnScreen_data()
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QPoint>("placed");
     const QRect screen(0, 0, 1280, 800);
-    QTest::newRow("fits: where designed") << QRect(387, 218, 980 / 2, 500) << screen
-                                          << QPoint(387, 218);
+    QTest::newRow("fits: where designed")
+        << QRect(387, 218, 980 / 2, 500) << screen << QPoint(387, 218);
     // Scale 2 on 1280x800: the bottom 14 px were off the screen.
     QTest::newRow("bottom off") << QRect(516, 290, 700, 524) << screen << QPoint(516, 276);
     QTest::newRow("right off") << QRect(900, 100, 500, 300) << screen << QPoint(780, 100);
-    QTest::newRow("panel below the screen's top") << QRect(100, 10, 300, 300)
-                                                  << QRect(0, 32, 1280, 768) << QPoint(100, 32);
+    QTest::newRow("panel below the screen's top")
+        << QRect(100, 10, 300, 300) << QRect(0, 32, 1280, 768) << QPoint(100, 32);
     QTest::newRow("larger than the screen") << QRect(50, 50, 1400, 900) << screen << QPoint(0, 0);
-    QTest::newRow("second screen") << QRect(1500, 700, 400, 300) << QRect(1280, 0, 1920, 1080)
-                                   << QPoint(1500, 700);
+    QTest::newRow("second screen")
+        << QRect(1500, 700, 400, 300) << QRect(1280, 0, 1920, 1080) << QPoint(1500, 700);
 }
 
 void TstControls::windowKeptOnScreen()

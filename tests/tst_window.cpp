@@ -13,8 +13,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -443,8 +443,8 @@ void TstWindow::readAndWriteLeaveATrace()
     QSignalSpy steps(f.findChild<ExchangeEngine*>(QStringLiteral("engine")),
                      &ExchangeEngine::progress);
     QList<int> shown;
-    connect(f.findChild<ExchangeEngine*>(QStringLiteral("engine")), &ExchangeEngine::progress,
-            bar, [&] { shown.append(bar->isVisible() ? bar->value() : -1); });
+    connect(f.findChild<ExchangeEngine*>(QStringLiteral("engine")), &ExchangeEngine::progress, bar,
+            [&] { shown.append(bar->isVisible() ? bar->value() : -1); });
     ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
     QCOMPARE(shown, (QList<int>{0, 1, 2, 3, 4, 5, 6}));

@@ -9,7 +9,7 @@
 // Records every box the window would show and answers at once.
 struct DialogLog {
     QStringList messages;
-    QStringList details; // one per message, empty when it had none
+    QStringList details;             // one per message, empty when it had none
     QList<Dialogs::Details> offered; // what each message's details button offers
     QStringList errors;
     QStringList questions;
