@@ -1,16 +1,18 @@
 #pragma once
 
+#include "AccessibleControls.h"
+
 #include <QComboBox>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 // The port selector keeps its designed width; a name longer than that is
-// shown elided in the middle, so that its end ("ttyUSB1", "pts/12"), which
-// tells one adapter from another, stays readable. The list opens as wide as
+// shown with its start elided ("…ttyUSB1"), so that its end, which tells one
+// adapter from another, stays readable ("/dev/" tells nothing). The list opens as wide as
 // the longest name and the tooltip holds the whole one.
-class PortSelector final : public QComboBox {
+class PortSelector final : public NamedList {
 public:
-    using QComboBox::QComboBox;
+    using NamedList::NamedList;
 
     // The current name as the closed selector shows it.
     QString shownText() const
@@ -39,6 +41,6 @@ private:
         const QRect room =
             style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
         // The style draws the label a pixel in from each side.
-        return fontMetrics().elidedText(opt.currentText, Qt::ElideMiddle, room.width() - 2);
+        return fontMetrics().elidedText(opt.currentText, Qt::ElideLeft, room.width() - 2);
     }
 };

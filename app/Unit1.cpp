@@ -1,6 +1,7 @@
 // The window: its controls, their layout and the rules that keep them in step.
 #include "Unit1.h"
 
+#include "AccessibleControls.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
 #include "PixelFont.h"
@@ -98,7 +99,6 @@ QString settingHint(Settings::Id id)
 
 // The maker's label is a link to a screen reader: its role, and a press
 // action that opens it as Enter does.
-const char kLinkProperty[] = "quelmaroLink";
 
 class LinkAccessible final : public QAccessibleWidget {
 public:
@@ -119,7 +119,6 @@ public:
 // Qt names a drop-down list by its current item on Linux (leaving the name
 // to a label relation); the window's lists say what they choose, and the
 // item is their value.
-const char kNamedListProperty[] = "quelmaroNamedList";
 
 class NamedListAccessible final : public QAccessibleWidget {
 public:
@@ -146,14 +145,12 @@ public:
     }
 };
 
-QAccessibleInterface* windowFactory(const QString&, QObject* object)
+QAccessibleInterface* windowFactory(const QString& className, QObject* object)
 {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && widget->property(kLinkProperty).toBool())
-        return new LinkAccessible(widget);
-    auto* list = qobject_cast<QComboBox*>(object);
-    if (list && list->property(kNamedListProperty).toBool())
-        return new NamedListAccessible(list);
+    if (className == QLatin1String("LinkLabel"))
+        return new LinkAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("NamedList"))
+        return new NamedListAccessible(static_cast<QComboBox*>(object));
     return nullptr;
 }
 
@@ -273,6 +270,12 @@ bool Tfrm::event(QEvent* event)
 
 void Tfrm::createControls()
 {
+    // Before any control exists, so that no interface of Qt's is cached first.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     titleLabel = newLabel(QStringLiteral("Quelmaro"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
     setPixelFont(titleLabel, scaled(Design::kHeadingFontHeight));
@@ -333,7 +336,7 @@ void Tfrm::createControls()
         new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::RogerBeep).caption), this);
     place(rogerBeepCheck, Design::CheckBox1);
 
-    beepSelector = new QComboBox(this);
+    beepSelector = new NamedList(this);
     beepSelector->addItems(choiceItems(Settings::Id::Beep));
     beepSelector->setEnabled(false);
     place(beepSelector, Design::ComboBox1);
@@ -355,14 +358,15 @@ void Tfrm::createControls()
     place(callsignEdit, Design::edtcallsign);
     fitCallsignFont();
 
-    intervalSelector = new QComboBox(this);
+    intervalSelector = new NamedList(this);
     intervalSelector->addItems(choiceItems(Settings::Id::Interval));
     place(intervalSelector, Design::cmbIntervalo);
 
     versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
     place(versionLabel, Design::Label10);
 
-    makerLink = newLabel(kMakerUrl.toUpper(), this);
+    makerLink = new LinkLabel(kMakerUrl.toUpper(), this);
+    makerLink->setTextFormat(Qt::PlainText);
     makerLink->setAlignment(Qt::AlignCenter);
     QFont linkFont = makerLink->font();
     linkFont.setUnderline(true);
@@ -373,12 +377,6 @@ void Tfrm::createControls()
     makerLink->setCursor(Qt::PointingHandCursor);
     // Reached with Tab and opened with Enter or Space, as a link.
     makerLink->setFocusPolicy(Qt::StrongFocus);
-    makerLink->setProperty(kLinkProperty, true);
-    static const bool linkFactoryInstalled = [] {
-        QAccessible::installFactory(windowFactory);
-        return true;
-    }();
-    Q_UNUSED(linkFactoryInstalled);
     makerLink->installEventFilter(this);
     place(makerLink, Design::Label6);
 
@@ -594,8 +592,6 @@ void Tfrm::describeControls()
     // the settings table (never the caption's padding or the current item),
     // and the unit and limits as its description; the value it reads from
     // the control.
-    for (QComboBox* list : {portSelector, beepSelector, intervalSelector})
-        list->setProperty(kNamedListProperty, true);
     const auto setting = [](QWidget* control, Settings::Id id) {
         control->setAccessibleName(QString::fromUtf8(Settings::Row(id).label));
         const QString hint = settingHint(id);

@@ -169,16 +169,17 @@ void TstAccessibility::keysReadAndWrite()
              QStringList{QStringLiteral("Ctrl+L")});
 
     // From anywhere in the window; "2.Gravar" only when it may be used.
-    ui(frm).edtcallsign->setFocus();
-    QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+    QWidget* at = ui(frm).antiloop;
+    at->setFocus();
+    QTest::keyClick(at, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(write.size(), 0);
-    QTest::keyClick(&frm, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(at, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(read.size(), 1);
     frm.findChild<ExchangeEngine*>(QStringLiteral("engine"))->abandon();
     ui(frm).Button1->setEnabled(true); // as after a read
     // The key is the subject here, not the write.
     QObject::disconnect(ui(frm).Button1, &QPushButton::clicked, &frm, nullptr);
-    QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(at, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(write.size(), 1);
 }
 

@@ -240,7 +240,7 @@ void TstControls::portNameEndStaysReadable_data()
 void TstControls::portNameEndStaysReadable()
 {
     // The closed selector keeps its designed width; what it shows of a
-    // name fits it and ends as the name does, the rest elided in the middle.
+    // name fits it and ends as the name does, its start elided.
     QFETCH(QString, name);
     WindowRig rig;
     rig.ports->names = {name};
@@ -251,14 +251,14 @@ void TstControls::portNameEndStaysReadable()
     QVERIFY(selector);
     QTRY_COMPARE(selector->currentText(), name);
     const QString shown = selector->shownText();
-    QVERIFY2(shown.endsWith(name.right(1)) && shown.at(0) == name.at(0), qPrintable(shown));
+    QVERIFY2(shown.endsWith(name.right(3)), qPrintable(shown));
     QStyleOptionComboBox opt;
     opt.initFrom(selector);
     const QRect room = selector->style()->subControlRect(QStyle::CC_ComboBox, &opt,
                                                          QStyle::SC_ComboBoxEditField, selector);
     QVERIFY2(selector->fontMetrics().horizontalAdvance(shown) <= room.width(), qPrintable(shown));
     if (shown != name)
-        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith(name.right(3)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(selector->toolTip().contains(name));
 }
 
