@@ -4,6 +4,9 @@
 // window scales every value once by the screen's density; nothing else in
 // the program holds a coordinate. A width or height of 0 means the control's
 // natural size.
+#include <QPoint>
+#include <QRect>
+
 namespace Design {
 
 inline constexpr double kPixelsPerInch = 144.0;
@@ -27,6 +30,8 @@ inline constexpr Place Label9{84, 56, 36, 25};
 inline constexpr Place Button2{192, 48, 64, 36};
 inline constexpr Place Button1{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
+// A thin bar in the gap under both buttons: shown while an exchange runs.
+inline constexpr Place progresso{192, 87, 164, 6};
 inline constexpr Place Label3{12, 96, 0, 0};
 inline constexpr Place sensibilidade{12, 120, 348, 38};
 inline constexpr Place Label4{12, 180, 0, 0};
@@ -55,5 +60,19 @@ inline constexpr Place ToggleBox1{12, 72, 252, 38};
 inline constexpr Place Memo1{12, 120, 249, 216};
 inline constexpr Place debug{168, 342, 0, 0};
 inline constexpr Place CheckBox2{158, -24, 0, 0};
+
+// Where a window of frame goes: where it was placed when it fits the
+// screen's available area, else moved (no more than needed) inside it; a
+// window larger than the area keeps its top left corner on it.
+inline QPoint placeWithin(const QRect& frame, const QRect& available)
+{
+    const auto along = [](int start, int size, int areaStart, int areaSize) {
+        if (size >= areaSize)
+            return areaStart;
+        return qBound(areaStart, start, areaStart + areaSize - size);
+    };
+    return {along(frame.left(), frame.width(), available.left(), available.width()),
+            along(frame.top(), frame.height(), available.top(), available.height())};
+}
 
 } // namespace Design

@@ -14,7 +14,7 @@ MessageBoxDialogs::MessageBoxDialogs(QWidget* parent)
 {
 }
 
-void MessageBoxDialogs::message(const QString& text, const QString& detail)
+void MessageBoxDialogs::message(const QString& text, const QString& detail, Details details)
 {
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_parent);
     // Replies from the board are shown here; they must never be taken as markup.
@@ -24,8 +24,9 @@ void MessageBoxDialogs::message(const QString& text, const QString& detail)
         // The detail holds the system's words and device names: plain text too.
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
-        // The log says what happened step by step, for whoever helps.
-        if (m_log)
+        // The log says what happened on the line step by step, for whoever
+        // helps; it says nothing about anything else.
+        if (details == Details::SerialLog && m_log)
             box.setDetailedText(m_log());
     }
     box.exec();

@@ -13,9 +13,14 @@ public:
     enum class ErrorChoice { Ignore, EndProgram };
 
     virtual ~Dialogs() = default;
+    // What a box offers behind its details button: only what is about its
+    // own subject (a settings file's box has nothing of the serial line's).
+    enum class Details { None, SerialLog };
+
     // Title "Quelmaro", no icon, one "OK"; text shown as plain text. The
     // detail, when given, stands below it (the reason, what to do).
-    virtual void message(const QString& text, const QString& detail = {}) = 0;
+    virtual void message(const QString& text, const QString& detail = {},
+                         Details details = Details::None) = 0;
     // A yes/no question whose safe answer (no) is the default.
     virtual bool confirm(const QString& text, const QString& yes, const QString& no) = 0;
     // A file to save to or to open; empty when the user gave up.
@@ -28,10 +33,11 @@ public:
 class MessageBoxDialogs final : public Dialogs {
 public:
     explicit MessageBoxDialogs(QWidget* parent);
-    void message(const QString& text, const QString& detail = {}) override;
+    void message(const QString& text, const QString& detail = {},
+                 Details details = Details::None) override;
     bool confirm(const QString& text, const QString& yes, const QString& no) override;
     QString askFile(bool save, const QString& suggested) override;
-    // What the boxes with a detail offer behind their "details" button.
+    // The serial log, for the boxes about an exchange.
     void setLogSource(std::function<QString()> log) { m_log = std::move(log); }
     ErrorChoice error(const QString& text) override;
 

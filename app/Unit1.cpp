@@ -1,13 +1,17 @@
 // The window: its controls, their layout and the rules that keep them in step.
 #include "Unit1.h"
 
+#include "AccessibleControls.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
 #include "PixelFont.h"
 #include "PortList.h"
+#include "PortSelector.h"
 #include "RUtils.h"
 #include "SerialPort.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,17 +19,22 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
+
+#include <tuple>
 
 namespace {
 
@@ -75,6 +84,76 @@ public:
     }
 };
 
+// What a screen reader says of a setting's control besides its name and
+// value: the unit and what is allowed ("Em ms, de 100 a 2000").
+QString settingHint(Settings::Id id)
+{
+    const SettingDescription& row = Settings::Row(id);
+    QString allowed = Settings::AllowedText(row);
+    if (*row.unit)
+        return QStringLiteral("Em %1, %2").arg(QString::fromUtf8(row.unit), allowed);
+    if (!allowed.isEmpty())
+        allowed[0] = allowed[0].toUpper();
+    return allowed;
+}
+
+// The maker's label is a link to a screen reader: its role, and a press
+// action that opens it as Enter does.
+
+class LinkAccessible final : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Link)
+    {
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction())
+            return;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &enter);
+    }
+};
+
+// Qt names a drop-down list by its current item on Linux (leaving the name
+// to a label relation); the window's lists say what they choose, and the
+// item is their value.
+
+class NamedListAccessible final : public QAccessibleWidget {
+public:
+    explicit NamedListAccessible(QComboBox* w)
+        : QAccessibleWidget(w, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return {showMenuAction(), pressAction(), setFocusAction()};
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            static_cast<QComboBox*>(widget())->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* windowFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("LinkLabel"))
+        return new LinkAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("NamedList"))
+        return new NamedListAccessible(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
 QLabel* newLabel(const QString& caption, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
@@ -123,6 +202,7 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     portListTimer->start();
     connectControls();
     connectEngine();
+    describeControls();
     fitToControls();
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(m_dialogs.get()))
         boxes->setLogSource([this] { return logView ? logView->toPlainText() : QString(); });
@@ -182,11 +262,20 @@ bool Tfrm::event(QEvent* event)
     // shown); a window shown after changes while hidden fits them here.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
         fitLabels();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show)
+        keepOnScreen();
+    return handled;
 }
 
 void Tfrm::createControls()
 {
+    // Before any control exists, so that no interface of Qt's is cached first.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     titleLabel = newLabel(QStringLiteral("Quelmaro"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
     setPixelFont(titleLabel, scaled(Design::kHeadingFontHeight));
@@ -199,7 +288,7 @@ void Tfrm::createControls()
     portPlaceholder = newLabel(QStringLiteral("........."), this);
     place(portPlaceholder, Design::Label9);
 
-    portSelector = new QComboBox(this);
+    portSelector = new PortSelector(this);
     portSelector->addItem(QStringLiteral(" "));
     place(portSelector, Design::cmbSerial);
 
@@ -211,6 +300,16 @@ void Tfrm::createControls()
     setPixelFont(writeButton, scaled(Design::kButtonFontHeight));
     writeButton->setEnabled(false);
     place(writeButton, Design::Button1);
+
+    // Shown while an exchange runs, and a moment after one went well: a
+    // read of the values already on screen changes nothing else one sees.
+    exchangeBar = new QProgressBar(this);
+    exchangeBar->setTextVisible(false);
+    place(exchangeBar, Design::progresso);
+    exchangeBar->hide();
+    exchangeBarLinger = new QTimer(this);
+    exchangeBarLinger->setSingleShot(true);
+    exchangeBarLinger->setInterval(3000);
 
     const auto trackBar = [this](const TrackBar& bar, const Design::Place& at) {
         const SettingDescription& row = Settings::Row(bar.id);
@@ -237,7 +336,7 @@ void Tfrm::createControls()
         new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::RogerBeep).caption), this);
     place(rogerBeepCheck, Design::CheckBox1);
 
-    beepSelector = new QComboBox(this);
+    beepSelector = new NamedList(this);
     beepSelector->addItems(choiceItems(Settings::Id::Beep));
     beepSelector->setEnabled(false);
     place(beepSelector, Design::ComboBox1);
@@ -257,15 +356,17 @@ void Tfrm::createControls()
         QRegularExpression(QStringLiteral("[ -~]{0,%1}").arg(Settings::kCallsignLength)),
         callsignEdit));
     place(callsignEdit, Design::edtcallsign);
+    fitCallsignFont();
 
-    intervalSelector = new QComboBox(this);
+    intervalSelector = new NamedList(this);
     intervalSelector->addItems(choiceItems(Settings::Id::Interval));
     place(intervalSelector, Design::cmbIntervalo);
 
     versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
     place(versionLabel, Design::Label10);
 
-    makerLink = newLabel(kMakerUrl.toUpper(), this);
+    makerLink = new LinkLabel(kMakerUrl.toUpper(), this);
+    makerLink->setTextFormat(Qt::PlainText);
     makerLink->setAlignment(Qt::AlignCenter);
     QFont linkFont = makerLink->font();
     linkFont.setUnderline(true);
@@ -274,6 +375,8 @@ void Tfrm::createControls()
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     makerLink->setPalette(linkPalette);
     makerLink->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and opened with Enter or Space, as a link.
+    makerLink->setFocusPolicy(Qt::StrongFocus);
     makerLink->installEventFilter(this);
     place(makerLink, Design::Label6);
 
@@ -357,6 +460,10 @@ void Tfrm::createPanel()
     showRepliesCheck = new QCheckBox(QStringLiteral("SHWMSG"), troubleshootingPanel);
     place(showRepliesCheck, inPanel(Design::CheckBox2));
 
+    troubleshootingPanel->setAccessibleName(QStringLiteral("Troubleshooting"));
+    logView->setAccessibleName(QStringLiteral("Registro da porta serial"));
+    showRepliesCheck->setAccessibleDescription(
+        QStringLiteral("Mostra numa caixa cada resposta da placa"));
     troubleshootingPanel->hide();
     updateExchangeControls();
 
@@ -380,6 +487,8 @@ void Tfrm::nameControls()
         {portSelector, "cmbSerial"},
         {readButton, "Button2"},
         {writeButton, "Button1"},
+        {exchangeBar, "progresso"},
+        {exchangeBarLinger, "progressoFim"},
         {sensitivityCaption, "Label3"},
         {sensitivitySlider, "sensibilidade"},
         {relaxationCaption, "Label4"},
@@ -444,6 +553,85 @@ void Tfrm::fitToControls()
     const QRect extent = childrenRect();
     const int margin = scaled(Design::kClientMargin);
     setFixedSize(extent.right() + 1 + margin, extent.bottom() + 1 + margin);
+    keepOnScreen();
+}
+
+void Tfrm::keepOnScreen()
+{
+    // The designed position where the window fits; inside the screen's
+    // available area where it does not (a large scale on a small screen).
+    const QScreen* where = screen();
+    if (!where)
+        return;
+    QRect frame = frameGeometry();
+    if (!isVisible()) // the frame is not known yet: the client area stands for it
+        frame = QRect(pos(), size());
+    const QPoint to = Design::placeWithin(frame, where->availableGeometry());
+    if (to != frame.topLeft())
+        move(pos() + (to - frame.topLeft()));
+}
+
+void Tfrm::fitCallsignFont()
+{
+    // Six wide characters ("WWWWWW") fit the designed field: the font is
+    // narrowed, then made smaller, only as far as needed.
+    const QString widest(Settings::kCallsignLength, u'W');
+    const int frame = 2 * callsignEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int room = callsignEdit->width() - frame - 2 * 2 - 1; // QLineEdit keeps 2 px each side
+    QFont font = callsignEdit->font();
+    if (QFontMetrics(font).horizontalAdvance(widest) > room)
+        font.setStretch(QFont::Condensed);
+    while (QFontMetrics(font).horizontalAdvance(widest) > room && font.pixelSize() > 6)
+        font.setPixelSize(font.pixelSize() - 1);
+    callsignEdit->setFont(font);
+}
+
+void Tfrm::describeControls()
+{
+    // What a screen reader says of each control: the setting's name from
+    // the settings table (never the caption's padding or the current item),
+    // and the unit and limits as its description; the value it reads from
+    // the control.
+    const auto setting = [](QWidget* control, Settings::Id id) {
+        control->setAccessibleName(QString::fromUtf8(Settings::Row(id).label));
+        const QString hint = settingHint(id);
+        if (Settings::Row(id).kind != SettingKind::OnOff)
+            control->setAccessibleDescription(hint);
+    };
+    setting(sensitivitySlider, Settings::Id::Sensitivity);
+    setting(relaxationSlider, Settings::Id::Relaxation);
+    setting(antiloopSlider, Settings::Id::Antiloop);
+    setting(rogerBeepCheck, Settings::Id::RogerBeep);
+    setting(beepSelector, Settings::Id::Beep);
+    setting(identifierCheck, Settings::Id::CwOn);
+    setting(callsignEdit, Settings::Id::Callsign);
+    setting(intervalSelector, Settings::Id::Interval);
+    identifierCaption->setBuddy(identifierCheck);
+
+    portSelector->setAccessibleName(QStringLiteral("Porta serial"));
+    portSelector->setAccessibleDescription(
+        QStringLiteral("A porta do adaptador USB ligado à placa"));
+    serialLabel->setBuddy(portSelector);
+    // The dots only ever lie behind the selector: nothing to read there.
+    portPlaceholder->hide();
+
+    // Keys for the two exchanges; the captions stay as designed, so the
+    // keys are told in the tooltips (and to screen readers, by the buttons).
+    readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    const auto keyTip = [](QPushButton* button, const QString& what) {
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            what, button->shortcut().toString(QKeySequence::NativeText)));
+        button->setAccessibleDescription(what);
+    };
+    keyTip(readButton, QStringLiteral("Lê as configurações da placa na porta escolhida"));
+    keyTip(writeButton, QStringLiteral("Grava na placa as configurações mostradas na janela"));
+
+    exchangeBar->setAccessibleName(QStringLiteral("Andamento da troca com a placa"));
+    versionLabel->setAccessibleName(QStringLiteral("Versão " QUELMARO_VERSION));
+    makerLink->setAccessibleName(QStringLiteral("Site do fabricante"));
+    makerLink->setAccessibleDescription(kMakerUrl);
+    makerLink->setToolTip(kMakerUrl);
 }
 
 bool Tfrm::eventFilter(QObject* watched, QEvent* event)
@@ -463,6 +651,18 @@ bool Tfrm::eventFilter(QObject* watched, QEvent* event)
 
 void Tfrm::linkMouseEvent(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            makerLinkClicked();
+        return;
+    }
+    // Where the focus is must show: the link is framed while it has it.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        makerLink->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                                  : QFrame::NoFrame);
+        return;
+    }
     // A left click as a link takes it: pressed and released on the label.
     // Other buttons, and a release after dragging off, open nothing.
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
@@ -485,6 +685,17 @@ void Tfrm::showCaptions()
     sensitivityCaption->setText(valueCaption(kSensitivityBar, sensitivitySlider->value()));
     relaxationCaption->setText(valueCaption(kRelaxationBar, relaxationSlider->value()));
     antiloopCaption->setText(valueCaption(kAntiloopBar, antiloopSlider->value()));
+    // Read without the padding that lines the values up on screen.
+    for (const auto& [caption, bar, slider] :
+         {std::tuple{sensitivityCaption, kSensitivityBar, sensitivitySlider},
+          std::tuple{relaxationCaption, kRelaxationBar, relaxationSlider},
+          std::tuple{antiloopCaption, kAntiloopBar, antiloopSlider}}) {
+        const SettingDescription& row = Settings::Row(bar.id);
+        QString value = QString::number(slider->value());
+        if (*row.unit)
+            value += u' ' + QString::fromUtf8(row.unit);
+        caption->setAccessibleName(QString::fromUtf8(row.label) + QStringLiteral(": ") + value);
+    }
 }
 
 void Tfrm::showTroubleshooting()

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QAction;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -77,6 +78,9 @@ private:
     void connectControls();
     void connectEngine();
     void nameControls();
+    void describeControls();
+    void fitCallsignFont();
+    void keepOnScreen();
     void fitToControls();
     LogMemo* panelLog();
     void fitLabels();
@@ -110,6 +114,8 @@ private:
     // The engine's side.
     void updateExchangeControls();
     void exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
+    void showWriteProgress(int done, int total);
+    void logRead(const QString& port, bool identifierCame);
 
     // Runs a handler's body; whatever it throws goes to the error box.
     template <typename Body>
@@ -123,6 +129,8 @@ private:
     QComboBox* portSelector = nullptr;         // cmbSerial
     QPushButton* readButton = nullptr;         // Button2 "1.Ler"
     QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
+    QProgressBar* exchangeBar = nullptr;       // progresso (under the buttons)
+    QTimer* exchangeBarLinger = nullptr;       // progressoFim
     QLabel* sensitivityCaption = nullptr;      // Label3
     QSlider* sensitivitySlider = nullptr;      // sensibilidade
     QLabel* relaxationCaption = nullptr;       // Label4

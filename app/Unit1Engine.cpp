@@ -9,9 +9,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 void Tfrm::connectEngine()
 {
@@ -29,10 +32,15 @@ void Tfrm::connectEngine()
             m_dialogs->message(QString::fromUtf8(reply));
     });
     connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& report) {
-        guarded([&] { takeReport(report, serialLink->device()); });
+        guarded([&] {
+            takeReport(report, serialLink->device());
+            logRead(serialLink->device(), report.identifier.has_value());
+        });
     });
+    connect(e, &ExchangeEngine::progress, this, &Tfrm::showWriteProgress);
+    connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
-        m_dialogs->message(text, detail);
+        m_dialogs->message(text, detail, Dialogs::Details::SerialLog);
     });
     connect(e, &ExchangeEngine::failure, this, &Tfrm::showError);
     // The port closed under the monitor: the toggle comes up, as if released.
@@ -43,9 +51,40 @@ void Tfrm::connectEngine()
     connect(e, &ExchangeEngine::finished, this, &Tfrm::exchangeFinished);
 }
 
+void Tfrm::logRead(const QString& port, bool identifierCame)
+{
+    // A read of the values already on screen changes nothing one sees: the
+    // log says it happened, when, and what the window now holds.
+    const QString identifier = identifierCame ? QString::fromLatin1(identifierText())
+                                              : QStringLiteral("(sem identificador CW)");
+    panelLog()->addLine(QStringLiteral("Lido de %1 às %2: %3 %4")
+                            .arg(port, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                                 QString::fromLatin1(settingsText()), identifier));
+}
+
+void Tfrm::showWriteProgress(int done, int total)
+{
+    exchangeBar->setRange(0, total);
+    exchangeBar->setValue(done);
+    exchangeBar->setToolTip(QStringLiteral("Gravando: passo %1 de %2").arg(done).arg(total));
+}
+
 void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
 {
     using Outcome = ExchangeEngine::Outcome;
+    // The bar stays full a moment after an exchange that went well; the
+    // boxes tell the rest.
+    if (outcome == Outcome::Done) {
+        exchangeBar->setRange(0, 1);
+        exchangeBar->setValue(1);
+        exchangeBar->setToolTip(exchange == ExchangeEngine::Exchange::Read
+                                    ? QStringLiteral("Leitura concluída")
+                                    : QStringLiteral("Gravação concluída"));
+        exchangeBar->show();
+        exchangeBarLinger->start();
+    } else {
+        exchangeBar->hide();
+    }
     // A port that did not open changed nothing.
     if (outcome == Outcome::OpenFailed)
         return;
@@ -60,6 +99,18 @@ void Tfrm::updateExchangeControls()
 {
     // Whoever holds the port (an exchange or the monitor) keeps the others out.
     const bool free = m_engine->idle();
+    // The bar runs while an exchange does: steps for a write (the engine
+    // reports them), a busy bar for the read's one wait.
+    const ExchangeEngine::Exchange running = m_engine->exchange();
+    if (running != ExchangeEngine::Exchange::None
+        && (exchangeBar->isHidden() || exchangeBarLinger->isActive())) {
+        exchangeBarLinger->stop();
+        if (running == ExchangeEngine::Exchange::Read) {
+            exchangeBar->setRange(0, 0);
+            exchangeBar->setToolTip(QStringLiteral("Lendo a placa"));
+        }
+        exchangeBar->show();
+    }
     writeButton->setEnabled(free && m_writeArmed);
     readButton->setEnabled(free);
     portSelector->setEnabled(free);

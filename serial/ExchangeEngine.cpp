@@ -228,11 +228,24 @@ bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
     m_link.setDTR(true);
     m_link.setRTS(true);
     startStep(Timings::kResetPulse, &ExchangeEngine::pulseEndStep);
+    writeStepReached(0);
     return true;
+}
+
+namespace {
+// The write's steps up to the check: pulse end, probe, settings,
+// acknowledgement, identifier's reply, final pulse end.
+constexpr int kWriteSteps = 6;
+} // namespace
+
+void ExchangeEngine::writeStepReached(int step)
+{
+    emit progress(step, kWriteSteps);
 }
 
 void ExchangeEngine::pulseEndStep()
 {
+    writeStepReached(1);
     m_link.setDTR(false);
     m_link.setRTS(false);
     emit logLine(QStringLiteral("POrta com aberta"));
@@ -241,6 +254,7 @@ void ExchangeEngine::pulseEndStep()
 
 void ExchangeEngine::probeStep()
 {
+    writeStepReached(2);
     emit logLine(QStringLiteral("Exec Timer1"));
     emit logLine(QStringLiteral("send *"));
     m_link.write(DeviceTexts::kProbe);
@@ -286,6 +300,7 @@ void ExchangeEngine::backUp(const QByteArray& probeReply)
 
 void ExchangeEngine::settingsStep()
 {
+    writeStepReached(3);
     emit logLine(QStringLiteral("GravConf Timer..."));
     m_link.write(m_write.settings);
     emit logData(m_write.settings);
@@ -294,6 +309,7 @@ void ExchangeEngine::settingsStep()
 
 void ExchangeEngine::acknowledgementStep()
 {
+    writeStepReached(4);
     emit logLine(QStringLiteral("Exec Timer2..."));
     const QByteArray reply = takeReply();
     emit logLine(QStringLiteral("Resposta:"));
@@ -322,6 +338,7 @@ void ExchangeEngine::acknowledgementStep()
 
 void ExchangeEngine::identifierReplyStep()
 {
+    writeStepReached(5);
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(takeReply());
     if (m_link.lost()) {
@@ -343,6 +360,7 @@ void ExchangeEngine::identifierReplyStep()
 
 void ExchangeEngine::finalPulseEndStep()
 {
+    writeStepReached(6);
     m_link.setDTR(false);
     m_link.setRTS(false);
     // The board restarts with what it stored and prints it: keep the port

@@ -96,6 +96,9 @@ signals:
     void failure(const QString& text);
     // The engine ended the monitor itself: the port closed under it.
     void monitorEnded();
+    // How far a write is: done of total steps (0 when it starts); a person
+    // waits about 7 s and should see it move.
+    void progress(int done, int total);
     void finished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
 
 private:
@@ -123,6 +126,7 @@ private:
     void identifierReplyStep();
     void finalPulseEndStep();
     void verifyStep();
+    void writeStepReached(int step);
 
     SerialLink& m_link;
     std::unique_ptr<StepClock> m_clock;

@@ -4,6 +4,7 @@
 // in whatever font the system gives.
 #include "FrmControls.h"
 #include "PixelFont.h"
+#include "PortSelector.h"
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
@@ -81,6 +82,11 @@ private slots:
     void popupMenuFromDisabledButtons();
     void callSignEditsAtHumanSpeed();
     void portToolTipsAndListWidth();
+    void portNameEndStaysReadable_data();
+    void portNameEndStaysReadable();
+    void sixWideCharactersFit();
+    void windowKeptOnScreen_data();
+    void windowKeptOnScreen();
     void fontSizeIsTheLargestThatFits_data();
     void fontSizeIsTheLargestThatFits();
     void everyCaptionFitsItsControl();
@@ -261,6 +267,84 @@ void TstControls::portToolTipsAndListWidth()
     frm.pollPorts();
     QVERIFY(rig.ports->detailQueries > asked);
     QCOMPARE(f.cmbSerial->itemData(0, Qt::ToolTipRole).toString(), tip);
+}
+
+void TstControls::portNameEndStaysReadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("pseudo-terminal") << QStringLiteral("/dev/pts/1");
+    QTest::newRow("two digits") << QStringLiteral("/dev/ttyUSB10");
+    QTest::newRow("by id") << QStringLiteral(
+        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QTest::newRow("Windows") << QStringLiteral("COM3");
+}
+
+void TstControls::portNameEndStaysReadable()
+{
+    // The closed selector keeps its designed width; what it shows of a
+    // name fits it and ends as the name does, its start elided.
+    QFETCH(QString, name);
+    WindowRig rig;
+    rig.ports->names = {name};
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    frm.show();
+    auto* selector = dynamic_cast<PortSelector*>(f.cmbSerial);
+    QVERIFY(selector);
+    QTRY_COMPARE(selector->currentText(), name);
+    const QString shown = selector->shownText();
+    QVERIFY2(shown.endsWith(name.right(3)), qPrintable(shown));
+    QStyleOptionComboBox opt;
+    opt.initFrom(selector);
+    const QRect room = selector->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                         QStyle::SC_ComboBoxEditField, selector);
+    QVERIFY2(selector->fontMetrics().horizontalAdvance(shown) <= room.width(), qPrintable(shown));
+    if (shown != name)
+        QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(selector->toolTip().contains(name));
+}
+
+void TstControls::sixWideCharactersFit()
+{
+    // "WWWWWW" shows whole in the designed field: neither end scrolled off.
+    WindowRig rig;
+    Tfrm& frm = rig.make();
+    FrmControls f(frm);
+    f.chkbeacon->setChecked(true);
+    frm.show();
+    f.edtcallsign->setText(QStringLiteral("WWWWWW"));
+    f.edtcallsign->setCursorPosition(6);
+    f.edtcallsign->grab(); // lays the text out as it is painted
+    const int middle = f.edtcallsign->height() / 2;
+    const QRect inside = f.edtcallsign->rect().adjusted(3, 0, -3, 0);
+    QCOMPARE(f.edtcallsign->cursorPositionAt({inside.left(), middle}), 0);
+    QCOMPARE(f.edtcallsign->cursorPositionAt({inside.right(), middle}), 6);
+}
+
+void TstControls::windowKeptOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect screen(0, 0, 1280, 800);
+    QTest::newRow("fits: where designed")
+        << QRect(387, 218, 980 / 2, 500) << screen << QPoint(387, 218);
+    // Scale 2 on 1280x800: the bottom 14 px were off the screen.
+    QTest::newRow("bottom off") << QRect(516, 290, 700, 524) << screen << QPoint(516, 276);
+    QTest::newRow("right off") << QRect(900, 100, 500, 300) << screen << QPoint(780, 100);
+    QTest::newRow("panel below the screen's top")
+        << QRect(100, 10, 300, 300) << QRect(0, 32, 1280, 768) << QPoint(100, 32);
+    QTest::newRow("larger than the screen") << QRect(50, 50, 1400, 900) << screen << QPoint(0, 0);
+    QTest::newRow("second screen")
+        << QRect(1500, 700, 400, 300) << QRect(1280, 0, 1920, 1080) << QPoint(1500, 700);
+}
+
+void TstControls::windowKeptOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(Design::placeWithin(frame, available), placed);
 }
 
 QTEST_MAIN(TstControls)

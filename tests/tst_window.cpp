@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -68,6 +70,8 @@ private slots:
     void settingsKnowWhereTheyCameFrom();
     void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
+    void detailsBelongToTheBoxSubject();
+    void readAndWriteLeaveATrace();
 };
 
 void TstWindow::initialState()
@@ -143,8 +147,11 @@ void TstWindow::timers()
         bool running;
     };
     // The exchanges' steps are the engine's, the controls follow their own
-    // signals; the window keeps one timer, for the port list.
-    const QList<Expected> expected{{ui(f).atualizaportas, 100, true}};
+    // signals; the window keeps a timer for the port list, and one that
+    // hides the exchange bar a moment after an exchange went well.
+    const QList<Expected> expected{
+        {ui(f).atualizaportas, 100, true},
+        {f.findChild<QTimer*>(QStringLiteral("progressoFim")), 3000, false}};
     for (const Expected& e : expected) {
         QCOMPARE(e.timer->interval(), e.interval);
         QCOMPARE(e.timer->isActive(), e.running);
@@ -467,6 +474,70 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 2);
     QVERIFY(rig.line->active);
+}
+
+void TstWindow::detailsBelongToTheBoxSubject()
+{
+    // The serial log behind "Mostrar detalhes…" only in a box about the
+    // serial line; a settings file's box keeps to its file.
+    QWidget parent;
+    MessageBoxDialogs dialogs(&parent);
+    dialogs.setLogSource([] { return QStringLiteral("POrta com aberta"); });
+    QString detailed;
+    const auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            detailed = box->detailedText();
+            box->accept();
+        });
+    };
+    look();
+    dialogs.message(QStringLiteral("Não foi possível abrir o arquivo de configurações."),
+                    QStringLiteral("/tmp/x.json\n\nnão é JSON"));
+    QCOMPARE(detailed, QString());
+    look();
+    dialogs.message(QStringLiteral("Falha na gravação"), QStringLiteral("Verifique a placa."),
+                    Dialogs::Details::SerialLog);
+    QCOMPARE(detailed, QStringLiteral("POrta com aberta"));
+}
+
+void TstWindow::readAndWriteLeaveATrace()
+{
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    auto* bar = f.findChild<QProgressBar*>(QStringLiteral("progresso"));
+    QVERIFY(bar && bar->isHidden());
+    f.show();
+
+    // A read of the values the window already shows: the bar runs, then
+    // stays full a moment; the log says from where, when and what came.
+    ui(f).Button2->click();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 0); // busy: the read is one wait
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+    const QString log = ui(f).Memo1->toPlainText();
+    const QRegularExpression readLine(QStringLiteral("Lido de FAKE0 às \\d\\d:\\d\\d:\\d\\d: ")
+                                      + QRegularExpression::escape(QString::fromLatin1(
+                                          f.settingsText() + ' ' + f.identifierText())));
+    QVERIFY2(readLine.match(log).hasMatch(), qPrintable(log));
+
+    // The write's steps move the bar, one by one, to the end.
+    QSignalSpy steps(f.findChild<ExchangeEngine*>(QStringLiteral("engine")),
+                     &ExchangeEngine::progress);
+    QList<int> shown;
+    connect(f.findChild<ExchangeEngine*>(QStringLiteral("engine")), &ExchangeEngine::progress, bar,
+            [&] { shown.append(bar->isVisible() ? bar->value() : -1); });
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    QCOMPARE(shown, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(steps.last().at(1).toInt(), 6);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
 }
 
 QTEST_MAIN(TstWindow)

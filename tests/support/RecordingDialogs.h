@@ -9,7 +9,8 @@
 // Records every box the window would show and answers at once.
 struct DialogLog {
     QStringList messages;
-    QStringList details; // one per message, empty when it had none
+    QStringList details;             // one per message, empty when it had none
+    QList<Dialogs::Details> offered; // what each message's details button offers
     QStringList errors;
     QStringList questions;
     bool confirmAnswer = false;
@@ -26,10 +27,12 @@ public:
         : m_log(std::move(log))
     {
     }
-    void message(const QString& text, const QString& detail = {}) override
+    void message(const QString& text, const QString& detail = {},
+                 Details details = Details::None) override
     {
         m_log->messages.append(text);
         m_log->details.append(detail);
+        m_log->offered.append(details);
         if (m_log->whileOpen)
             m_log->whileOpen(text);
     }

@@ -19,7 +19,7 @@ namespace {
 // The boxes of a write answered at once, as a user clicking "OK".
 class AnsweredDialogs final : public Dialogs {
 public:
-    void message(const QString&, const QString&) override { }
+    void message(const QString&, const QString&, Details) override { }
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     QString askFile(bool, const QString&) override { return {}; }
     ErrorChoice error(const QString&) override { return ErrorChoice::Ignore; }
