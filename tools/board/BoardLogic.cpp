@@ -131,11 +131,14 @@ struct Options {
                                  "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after",
                                    "Close the line and exit this many ms after start.", "ms"};
+    QCommandLineOption cwDelay{"cw-delay",
+                               "Print the report's CW line this many ms after its settings line.",
+                               "ms"};
 
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
-                           bootDelay, hangupAfter});
+                           bootDelay, hangupAfter, cwDelay});
     }
 };
 
@@ -203,7 +206,8 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     if (parser.isSet(o.slow))
         result.fragmentBytes = 3;
     if (!readMs(parser, o.bootDelay, &result.bootDelayMs, error)
-        || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error))
+        || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error)
+        || !readMs(parser, o.cwDelay, &result.cwDelayMs, error))
         return {};
     return result;
 }

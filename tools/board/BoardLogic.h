@@ -28,6 +28,7 @@ struct BoardOptions {
     int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
     int fragmentGapMs = 30;  // pause between pieces when fragmentBytes > 0
     int hangupAfterMs = -1;  // the line dies this long after start; -1 = never
+    int cwDelayMs = 0;       // the report's CW line comes this long after its settings line
 };
 
 class BoardLogic {
@@ -74,7 +75,7 @@ private:
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --silent,
 // --refuse, --bad-field, --store-wrong, --slow (3 bytes every 30 ms), --boot-delay MS,
-// --hangup-after MS. On a bad option, sets *error and returns the defaults.
+// --hangup-after MS, --cw-delay MS. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
 // The option list for --help.
