@@ -49,7 +49,7 @@ private:
     bool m_showProgress = false;
     bool m_catchInterruptions = false;
     int m_signalsHandled = 0;
-    int m_interruptedBy = 0;        // the first signal's number, 0 while none came
+    int m_interruptedBy = 0;       // the first signal's number, 0 while none came
     bool m_finishingWrite = false; // interrupted after the settings text left
     ExchangeEngine::Outcome m_outcome = ExchangeEngine::Outcome::Abandoned;
     QByteArray m_reply;

@@ -189,19 +189,20 @@ void ExchangeEngine::reportStep()
     if (m_reportDue < 0)
         m_reportDue = now;
     // A slow board may still be printing: wait for a quiet line, within
-    // bounds, so that a report cut short is not taken for a whole one. The
-    // CW line may lag its settings line by far more than that.
-    const bool lateIdentifier = settingsWithoutIdentifier(m_received);
-    const qint64 quiet = (lateIdentifier ? Timings::kLateIdentifier : Timings::kQuietLine).count();
-    const qint64 extraMax =
-        (lateIdentifier ? Timings::kLateIdentifier : Timings::kQuietLineMax).count();
-    const qint64 quietFor = m_lastArrival < 0 ? quiet : now - m_lastArrival;
+    // bounds, so that a report cut short is not taken for a whole one.
+    const qint64 quietFor = m_lastArrival < 0 ? Timings::kQuietLine.count() : now - m_lastArrival;
     const qint64 extra = now - m_reportDue;
-    if (quietFor < quiet && extra < extraMax) {
-        // Polled, not slept through: the CW line ends the wait when it comes.
+    // The CW line may lag its settings line by seconds: listen for it, and
+    // take it with the usual quiet line once it comes.
+    if (settingsWithoutIdentifier(m_received) && extra < Timings::kLateIdentifier.count()) {
         const qint64 wait =
-            std::min(lateIdentifier ? Timings::kLinePoll.count() : quiet - quietFor,
-                     extraMax - extra);
+            std::min<qint64>(Timings::kLinePoll.count(), Timings::kLateIdentifier.count() - extra);
+        startStep(std::chrono::milliseconds(wait), &ExchangeEngine::reportStep);
+        return;
+    }
+    if (quietFor < Timings::kQuietLine.count() && extra < Timings::kQuietLineMax.count()) {
+        const qint64 wait = std::min(Timings::kQuietLine.count() - quietFor,
+                                     Timings::kQuietLineMax.count() - extra);
         startStep(std::chrono::milliseconds(wait), &ExchangeEngine::reportStep);
         return;
     }

@@ -37,12 +37,12 @@ using SignalAt = QList<std::pair<QString, int>>;
 
 // The program with signals sent at chosen moments of its run, as Ctrl+C, a
 // closing terminal or a shutdown would.
-Run interrupted(const QStringList& args, const SignalAt& signals)
+Run interrupted(const QStringList& args, const SignalAt& sends)
 {
     QProcess p;
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     QByteArray err;
-    for (const auto& [text, signal] : signals) {
+    for (const auto& [text, signal] : sends) {
         const QDeadlineTimer deadline(15000);
         while (!err.contains(text.toUtf8()) && p.state() != QProcess::NotRunning
                && !deadline.hasExpired()) {
@@ -186,10 +186,11 @@ void TstCli::readStatuses_data()
     QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"
                          << "";
     // The CW line 350 ms behind a settings line printed just before 2.5 s.
-    QTest::newRow("late CW line")
-        << report + QStringList{"--boot-delay", "2300", "--cw-delay", "350"} << QStringList{}
-        << 0 << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
-        << "";
+    QTest::newRow("late CW line") << report
+            + QStringList{"--boot-delay", "2300", "--cw-delay", "350"}
+                                  << QStringList{} << 0
+                                  << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
+                                  << "";
     QTest::newRow("silent board") << QStringList{"--silent"} << QStringList{} << 4 << ""
                                   << "Dispositivo sem resposta!";
     QTest::newRow("bad field") << QStringList{"--bad-field"} << QStringList{} << 5 << ""
@@ -311,7 +312,7 @@ void TstCli::writeStatuses()
 void TstCli::writeInterrupted_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<SignalAt>("signals");
+    QTest::addColumn<SignalAt>("sends");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("textsReceived"); // by the board: "*", settings, identifier
     QTest::addColumn<QString>("err");
@@ -337,13 +338,13 @@ void TstCli::writeInterrupted_data()
 void TstCli::writeInterrupted()
 {
     QFETCH(QStringList, options);
-    QFETCH(SignalAt, signals);
+    QFETCH(SignalAt, sends);
     QFETCH(int, status);
     QFETCH(int, textsReceived);
     QFETCH(QString, err);
     BoardProcess board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
     QVERIFY(board.ok());
-    const Run r = interrupted(QStringList{"write", "--port", board.path()} + options, signals);
+    const Run r = interrupted(QStringList{"write", "--port", board.path()} + options, sends);
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     // The write stopped where it said, and never got to its closing check.

@@ -173,8 +173,8 @@ void TstEngine::writeOutcomes_data()
                              << int(Outcome::NotAcknowledged) << mayHold;
     QTest::newRow("no answer") << true << false << qint64(-1) << qint64(-1)
                                << int(Outcome::NotAcknowledged) << mayHold;
-    QTest::newRow("late acknowledgement") << true << false << qint64(6300) << qint64(-1)
-                                          << int(Outcome::NotAcknowledged) << mayHold;
+    QTest::newRow("late acknowledgement")
+        << true << false << qint64(6300) << qint64(-1) << int(Outcome::NotAcknowledged) << mayHold;
     QTest::newRow("hang-up after the settings text")
         << true << false << qint64(-1) << qint64(4300) << int(Outcome::LineLost) << mayHold;
     QTest::newRow("hang-up before the settings text")
@@ -326,15 +326,13 @@ void TstEngine::lateIdentifierLineIsWaitedFor_data()
     QTest::addColumn<qint64>("endsAt");
     QTest::addColumn<bool>("identifier");
     // The CW line, then 100 quiet ms.
-    QTest::newRow("150 ms behind, late boot") << qint64(2400) << qint64(2550) << qint64(2650)
-                                              << true;
-    QTest::newRow("350 ms behind, late boot") << qint64(2400) << qint64(2750) << qint64(2850)
-                                              << true;
+    QTest::newRow("150 ms behind, late boot")
+        << qint64(2400) << qint64(2550) << qint64(2650) << true;
+    QTest::newRow("350 ms behind, late boot")
+        << qint64(2400) << qint64(2750) << qint64(2850) << true;
     QTest::newRow("2 s behind") << qint64(700) << qint64(2700) << qint64(2800) << true;
-    // A board without the CW line: a second of quiet line, and never past
-    // 3.5 s; one that printed its settings early is read at 2.5 s as ever.
-    QTest::newRow("none, early boot") << qint64(700) << qint64(-1) << qint64(2500) << false;
-    QTest::newRow("none, late boot") << qint64(2400) << qint64(-1) << qint64(3400) << false;
+    // Without a CW line by 2.5 s, it is listened for one second more.
+    QTest::newRow("none") << qint64(700) << qint64(-1) << qint64(3500) << false;
     QTest::newRow("3 s behind") << qint64(700) << qint64(3700) << qint64(3500) << false;
 }
 

@@ -131,9 +131,8 @@ struct Options {
                                  "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after",
                                    "Close the line and exit this many ms after start.", "ms"};
-    QCommandLineOption cwDelay{"cw-delay",
-                               "Print the report's CW line this many ms after its settings line.",
-                               "ms"};
+    QCommandLineOption cwDelay{
+        "cw-delay", "Print the report's CW line this many ms after its settings line.", "ms"};
 
     void addTo(QCommandLineParser& parser) const
     {
