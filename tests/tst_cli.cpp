@@ -6,7 +6,6 @@
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,13 +42,13 @@ Run interrupted(const QStringList& args, const SignalAt& sends)
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     QByteArray err;
     for (const auto& [text, signal] : sends) {
-        const QDeadlineTimer deadline(15000);
-        while (!err.contains(text.toUtf8()) && p.state() != QProcess::NotRunning
-               && !deadline.hasExpired()) {
-            p.waitForReadyRead(100);
-            err += p.readAllStandardError();
-        }
-        if (!err.contains(text.toUtf8()))
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                err += p.readAllStandardError();
+                return err.contains(text.toUtf8()) || p.state() == QProcess::NotRunning;
+            },
+            15000);
+        if (!seen || !err.contains(text.toUtf8()))
             return {-2, {}, QString::fromUtf8(err) + "\n(never saw: " + text + ")"};
         ::kill(pid_t(p.processId()), signal);
     }
@@ -74,10 +73,10 @@ private slots:
     void settingsFileRoundTrip();
     void writeStatuses_data();
     void writeStatuses();
-    void writeInterrupted_data();
-    void writeInterrupted();
     void badArguments_data();
     void badArguments();
+    void writeInterrupted_data();
+    void writeInterrupted();
 };
 
 void TstCli::settingOptions_data()
