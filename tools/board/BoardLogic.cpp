@@ -127,17 +127,18 @@ struct Options {
                                   "Acknowledge settings but store another sensitivity and "
                                   "call sign."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
+    QCommandLineOption cwDelay{
+        "cw-delay", "Print the report's CW line this many ms after its settings line.", "ms"};
     QCommandLineOption bootDelay{"boot-delay",
                                  "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after",
                                    "Close the line and exit this many ms after start.", "ms"};
-    QCommandLineOption cwDelay{
-        "cw-delay", "Print the report's CW line this many ms after its settings line.", "ms"};
 
     void addTo(QCommandLineParser& parser) const
     {
+        parser.addOption(cwDelay);
         parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
-                           bootDelay, hangupAfter, cwDelay});
+                           bootDelay, hangupAfter});
     }
 };
 
