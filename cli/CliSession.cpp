@@ -3,6 +3,7 @@
 #include "EngineTexts.h"
 #include "ExitCodes.h"
 #include "SerialLink.h"
+#include "Timings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,11 +14,15 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Only these two are touched in the handler; the event loop looks at them.
+volatile std::sig_atomic_t g_firstSignal = 0;
+volatile std::sig_atomic_t g_signalCount = 0;
 
-void onInterrupt(int)
+void onInterrupt(int signal)
 {
-    g_interrupted = 1;
+    if (g_firstSignal == 0)
+        g_firstSignal = signal;
+    g_signalCount = g_signalCount + 1;
 }
 
 QString oneLine(const QByteArray& bytes)
@@ -46,6 +51,9 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         if (!detail.isEmpty())
             m_err << detail << '\n';
         m_err.flush();
+        // The engine may be stopped from here: it looks before going on.
+        if (m_finishingWrite)
+            handleInterruption();
     });
     connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
         m_err << CommandLineText(text) << '\n';
@@ -61,6 +69,12 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 CliSession::~CliSession()
 {
     m_engine->abandon();
+}
+
+void CliSession::say(const QString& line)
+{
+    m_err << line << '\n';
+    m_err.flush();
 }
 
 void CliSession::progress(const QString& line)
@@ -82,13 +96,85 @@ int CliSession::run(const std::function<bool()>& start)
                                   m_outcome = outcome;
                                   loop.quit();
                               });
+    // The handler only counts signals; they are acted on here, on the
+    // event loop, between the engine's steps.
+    QTimer watch;
+    if (m_catchInterruptions) {
+        connect(&watch, &QTimer::timeout, this, &CliSession::handleInterruption);
+        watch.start(Timings::kLinePoll);
+    }
     m_clock.start();
     if (start() || m_outcome != ExchangeEngine::Outcome::Abandoned) {
         if (!m_engine->idle())
             loop.exec();
     }
     disconnect(done);
+    if (m_interruptedBy != 0)
+        return ExitCode::ForSignal(m_interruptedBy);
     return ExitCode::ForOutcome(m_outcome);
+}
+
+void CliSession::catchInterruptions()
+{
+    m_catchInterruptions = true;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
+}
+
+void CliSession::handleInterruption()
+{
+    using Stage = ExchangeEngine::WriteStage;
+    const ExchangeEngine::Exchange exchange = m_engine->exchange();
+    if (exchange == ExchangeEngine::Exchange::None)
+        return;
+    // A read (the one before a write) never changes the board.
+    const Stage stage =
+        exchange == ExchangeEngine::Exchange::Write ? m_engine->writeStage() : Stage::Untouched;
+    const int count = g_signalCount;
+    const bool newSignal = count != m_signalsHandled;
+    m_signalsHandled = count;
+    if (newSignal && m_interruptedBy == 0) {
+        m_interruptedBy = g_firstSignal;
+        // Stopping between the two texts would leave the board with the new
+        // settings and its old identifier: finish the identifier first.
+        if (stage == Stage::SettingsSent || stage == Stage::IdentifierSent) {
+            m_finishingWrite = true;
+            say(QStringLiteral("Interrompido depois do envio das configurações: terminando o "
+                               "envio do identificador CW (cerca de 3 s). Outro sinal "
+                               "interrompe já."));
+            return;
+        }
+    } else if (!newSignal && !(m_finishingWrite && stage == Stage::IdentifierAnswered)) {
+        return;
+    }
+    m_finishingWrite = false;
+    m_engine->abandon();
+
+    const QString readAgain = QStringLiteral(" Leia a placa de novo (1.Ler) para conferir.");
+    switch (stage) {
+    case Stage::Untouched:
+        say(QStringLiteral(
+            "Interrompido antes do envio das configurações: a placa não foi alterada."));
+        break;
+    case Stage::SettingsSent:
+        say(QStringLiteral("Interrompido de novo antes do envio do identificador CW: a placa "
+                           "pode estar agora com as configurações novas do VOX e o "
+                           "identificador antigo.")
+            + readAgain);
+        break;
+    case Stage::IdentifierSent:
+        say(QStringLiteral("Interrompido de novo logo depois do envio do identificador CW: a "
+                           "placa pode estar agora com as configurações novas do VOX, e não se "
+                           "sabe se recebeu o identificador novo.")
+            + readAgain);
+        break;
+    case Stage::IdentifierAnswered:
+        say(QStringLiteral("Interrompido depois do envio do identificador CW: a placa confirmou "
+                           "as configurações e o identificador novos, mas não foi reiniciada "
+                           "nem conferida.")
+            + readAgain);
+        break;
+    }
 }
 
 int CliSession::read(const QString& port)
@@ -130,7 +216,7 @@ int CliSession::monitor(const QString& port)
     // Ctrl+C only sets a flag; the port is closed here, on the event loop.
     QTimer watch;
     connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (g_interrupted)
+        if (g_signalCount != 0)
             loop.quit();
     });
     watch.start(50);

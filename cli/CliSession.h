@@ -25,6 +25,13 @@ public:
     // Until interrupted (Ctrl+C) or the line is lost.
     int monitor(const QString& port);
 
+    // From here on SIGINT, SIGTERM and SIGHUP do not kill a write halfway:
+    // before the settings text leaves it stops at once, the board as it
+    // was; after, it finishes the identifier step unless a second signal
+    // comes. Either way it says what the board holds and the exchange
+    // returns 128 + the signal's number.
+    void catchInterruptions();
+
     // After a good read: the report and the reply it came in.
     const std::optional<DeviceReport>& report() const { return m_report; }
     const QByteArray& reply() const { return m_reply; }
@@ -32,12 +39,18 @@ public:
 private:
     int run(const std::function<bool()>& start);
     void progress(const QString& line);
+    void say(const QString& line);
+    void handleInterruption();
 
     std::unique_ptr<SerialLink> m_link;
     ExchangeEngine* m_engine = nullptr;
     QTextStream m_err;
     QElapsedTimer m_clock;
     bool m_showProgress = false;
+    bool m_catchInterruptions = false;
+    int m_signalsHandled = 0;
+    int m_interruptedBy = 0;       // the first signal's number, 0 while none came
+    bool m_finishingWrite = false; // interrupted after the settings text left
     ExchangeEngine::Outcome m_outcome = ExchangeEngine::Outcome::Abandoned;
     QByteArray m_reply;
     std::optional<DeviceReport> m_report;

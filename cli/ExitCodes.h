@@ -13,6 +13,13 @@ inline constexpr int kBadReport = 5;
 inline constexpr int kLineLost = 6;
 inline constexpr int kUnverified = 7; // written, but the board's report after it differs
 
+// A write stopped by SIGINT, SIGTERM or SIGHUP ends as a shell reports a
+// program killed by that signal.
+inline int ForSignal(int signal)
+{
+    return 128 + signal;
+}
+
 inline int ForOutcome(ExchangeEngine::Outcome outcome)
 {
     using O = ExchangeEngine::Outcome;

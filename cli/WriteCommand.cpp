@@ -40,6 +40,7 @@ int RunWrite(const CommandLine& args)
 
     WriteChoice choice;
     CliSession session(std::make_unique<SerialPort>());
+    session.catchInterruptions();
     if (args.isSet(args.file)) {
         if (wholeTexts)
             return BadArguments(QStringLiteral("--file não vai com --settings e --identifier."));

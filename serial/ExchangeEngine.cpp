@@ -21,10 +21,27 @@ const QString kHalfWritten = QStringLiteral(
     "A placa confirmou as configurações do VOX, mas a conexão caiu antes do envio do "
     "identificador CW: a placa pode estar agora com as configurações novas do VOX e o "
     "identificador antigo. Reconecte e leia a placa de novo (1.Ler) para conferir.");
+const QString kSettingsUnsure = QStringLiteral(
+    "A placa não confirmou as configurações do VOX, mas elas já tinham sido enviadas: a placa "
+    "pode estar agora com as configurações novas do VOX e o identificador antigo. Confira a "
+    "porta escolhida, o cabo e se a placa está ligada, e leia a placa de novo (1.Ler) para "
+    "conferir.");
 const QString kIdentifierUnsure = QStringLiteral(
     "A conexão caiu logo depois do envio do identificador CW: não se sabe se a placa o recebeu. "
     "Reconecte e leia a placa de novo (1.Ler) para conferir.");
 const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
+
+// A report whose settings line came and whose CW line has not (yet).
+bool settingsWithoutIdentifier(const QByteArray& reply)
+{
+    if (!DeviceTexts::HoldsReport(reply))
+        return false;
+    try {
+        return !DeviceTexts::ParseDeviceReport(reply).identifier;
+    } catch (const QuelmaroError&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -176,6 +193,15 @@ void ExchangeEngine::reportStep()
     // lost line brings nothing more.
     const qint64 quietFor = m_lastArrival < 0 ? Timings::kQuietLine.count() : now - m_lastArrival;
     const qint64 extra = now - m_reportDue;
+    // The CW line may lag its settings line by seconds: listen for it, and
+    // take it with the usual quiet line once it comes.
+    if (!m_link.lost() && settingsWithoutIdentifier(m_received)
+        && extra < Timings::kLateIdentifier.count()) {
+        const qint64 wait =
+            std::min<qint64>(Timings::kLinePoll.count(), Timings::kLateIdentifier.count() - extra);
+        startStep(std::chrono::milliseconds(wait), &ExchangeEngine::reportStep);
+        return;
+    }
     if (!m_link.lost() && quietFor < Timings::kQuietLine.count()
         && extra < Timings::kQuietLineMax.count()) {
         const qint64 wait = std::min(Timings::kQuietLine.count() - quietFor,
@@ -225,6 +251,7 @@ bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
     if (!beginExchange(Exchange::Write, port))
         return false;
     m_write = std::move(request);
+    m_writeStage = WriteStage::Untouched;
     m_link.setDTR(true);
     m_link.setRTS(true);
     startStep(Timings::kResetPulse, &ExchangeEngine::pulseEndStep);
@@ -302,6 +329,9 @@ void ExchangeEngine::settingsStep()
 {
     writeStepReached(3);
     emit logLine(QStringLiteral("GravConf Timer..."));
+    // On a dead line nothing leaves, and the board stays as it was.
+    if (!m_link.lost())
+        m_writeStage = WriteStage::SettingsSent;
     m_link.write(m_write.settings);
     emit logData(m_write.settings);
     startStep(Timings::kAcknowledgementWait, &ExchangeEngine::acknowledgementStep);
@@ -323,7 +353,11 @@ void ExchangeEngine::acknowledgementStep()
     const bool lost = m_link.lost();
     const bool acknowledged = DeviceTexts::IsAcknowledgement(reply);
     if (!acknowledged || lost) {
-        emit message(kWriteFailed, acknowledged ? kHalfWritten : kCheckBoard);
+        // Whatever failed after the settings text left, the board may have
+        // stored it: a late answer or a hang-up does not undo it.
+        const bool sent = m_writeStage == WriteStage::SettingsSent;
+        emit message(kWriteFailed,
+                     acknowledged ? kHalfWritten : (sent ? kSettingsUnsure : kCheckBoard));
         closeAtWriteEnd();
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
@@ -331,6 +365,7 @@ void ExchangeEngine::acknowledgementStep()
     const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
     m_identifierSent = identifier;
     emit logLine(QStringLiteral("Conf CW..."));
+    m_writeStage = WriteStage::IdentifierSent;
     m_link.write(identifier);
     emit logData(identifier);
     startStep(Timings::kIdentifierReply, &ExchangeEngine::identifierReplyStep);
@@ -347,6 +382,7 @@ void ExchangeEngine::identifierReplyStep()
         finish(Outcome::LineLost);
         return;
     }
+    m_writeStage = WriteStage::IdentifierAnswered;
     // The window holds here while its box is open; the board is pulsed
     // once the user has read it.
     emit message(kWriteDone, QString());

@@ -50,6 +50,16 @@ public:
     };
     Q_ENUM(Outcome)
 
+    // How far the running (or the last) write went: what the board may
+    // hold if it is stopped now.
+    enum class WriteStage {
+        Untouched,          // the settings text has not left: the board is as it was
+        SettingsSent,       // the board may hold the new settings and its old identifier
+        IdentifierSent,     // the identifier text left too, not yet answered
+        IdentifierAnswered, // both answered; what follows restarts the board and checks it
+    };
+    Q_ENUM(WriteStage)
+
     struct WriteRequest {
         QByteArray settings; // 13 characters
         // Asked when the identifier is due: the user may still edit it.
@@ -77,6 +87,7 @@ public:
 
     Exchange exchange() const { return m_exchange; }
     bool monitoring() const { return m_monitoring; }
+    WriteStage writeStage() const { return m_writeStage; }
     bool idle() const { return m_exchange == Exchange::None && !m_monitoring; }
 
 signals:
@@ -141,6 +152,7 @@ private:
     qint64 m_reportDue = -1;   // when the read's report step first ran
     qint64 m_verifyFrom = -1;  // when the board restarted after the write
     QByteArray m_identifierSent;
+    WriteStage m_writeStage = WriteStage::Untouched;
     WriteRequest m_write;
     QString m_backupFolder;
 };

@@ -21,6 +21,7 @@ inline constexpr milliseconds kQuietLineMax{1000};
 // to have sent none. The board prints the CW line from a second routine,
 // seen up to 350 ms behind the settings line; taking the report without it
 // would leave the identifier unknown, and a write then has to ask for it.
+// The read listens for it at most this long past kReportWait.
 inline constexpr milliseconds kLateIdentifier{1000};
 
 // Write: DTR and RTS held on this long make the board restart.

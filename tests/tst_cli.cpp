@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 struct Run {
@@ -41,6 +43,32 @@ Run cli(const QStringList& args, const QString& stdoutFile = {})
 }
 
 using Given = QList<std::pair<QString, QString>>;
+// A signal to send once the program's stderr holds the text.
+using SignalAt = QList<std::pair<QString, int>>;
+
+// The program with signals sent at chosen moments of its run, as Ctrl+C, a
+// closing terminal or a shutdown would.
+Run interrupted(const QStringList& args, const SignalAt& sends)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    QByteArray err;
+    for (const auto& [text, signal] : sends) {
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                err += p.readAllStandardError();
+                return err.contains(text.toUtf8()) || p.state() == QProcess::NotRunning;
+            },
+            15000);
+        if (!seen || !err.contains(text.toUtf8()))
+            return {-2, {}, QString::fromUtf8(err) + "\n(never saw: " + text + ")"};
+        ::kill(pid_t(p.processId()), signal);
+    }
+    p.waitForFinished(15000);
+    err += p.readAllStandardError();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(err)};
+}
 
 } // namespace
 
@@ -63,6 +91,8 @@ private slots:
     void readLosingTheLineMidReport();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
+    void writeInterrupted_data();
+    void writeInterrupted();
 };
 
 void TstCli::settingOptions_data()
@@ -170,6 +200,12 @@ void TstCli::readStatuses_data()
                           << "";
     QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"
                          << "";
+    // The CW line 350 ms behind a settings line printed just before 2.5 s.
+    QTest::newRow("late CW line") << report
+            + QStringList{"--boot-delay", "2300", "--cw-delay", "350"}
+                                  << QStringList{} << 0
+                                  << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
+                                  << "";
     QTest::newRow("silent board") << QStringList{"--silent"} << QStringList{} << 4 << ""
                                   << "Dispositivo sem resposta!";
     QTest::newRow("bad field") << QStringList{"--bad-field"} << QStringList{} << 5 << ""
@@ -304,8 +340,13 @@ void TstCli::writeStatuses_data()
     QTest::addColumn<QStringList>("board");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("err");
+    // The settings text has left: the board may hold it, whatever the answer.
     QTest::newRow("refused") << QStringList{"--refuse"} << 4
-                             << "Falha ao tentar configurar a placa!";
+                             << "Falha ao tentar configurar a placa! Confirme se a porta serial é "
+                                "a correta e o dispositivo ligado!\nA placa não confirmou as "
+                                "configurações do VOX, mas elas já tinham sido enviadas: a placa "
+                                "pode estar agora com as configurações novas do VOX e o "
+                                "identificador antigo.";
     QTest::newRow("line lost after the acknowledgement")
         << QStringList{"--hangup-after", "5000"} << 6
         << "configurações novas do VOX e o identificador antigo";
@@ -324,6 +365,54 @@ void TstCli::writeStatuses()
         {"write", "--port", b.path(), "--settings", "0512003000010", "--identifier", "0      0"});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TstCli::writeInterrupted_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<SignalAt>("sends");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("textsReceived"); // by the board: "*", settings, identifier
+    QTest::addColumn<QString>("err");
+    const QStringList texts{"--settings", "0708002501300", "--identifier", "0 PY2ZZ1"};
+    const QString untouched =
+        QStringLiteral("Interrompido antes do envio das configurações: a placa não foi alterada.");
+    const QString settingsOut = QStringLiteral("GravConf Timer...");
+    QTest::newRow("Ctrl+C during the read before the write")
+        << QStringList{"--sensibilidade", "12"}
+        << SignalAt{{"Lendo as configurações atuais", SIGINT}} << 128 + SIGINT << 0 << untouched;
+    QTest::newRow("SIGTERM before the settings text")
+        << texts << SignalAt{{"POrta com aberta", SIGTERM}} << 128 + SIGTERM << 0 << untouched;
+    QTest::newRow("SIGHUP after the settings text: the identifier follows")
+        << texts << SignalAt{{settingsOut, SIGHUP}} << 128 + SIGHUP << 3
+        << "Interrompido depois do envio do identificador CW: a placa confirmou as "
+           "configurações e o identificador novos";
+    QTest::newRow("a second Ctrl+C stops at once")
+        << texts << SignalAt{{settingsOut, SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
+        << 128 + SIGINT << 2
+        << "a placa pode estar agora com as configurações novas do VOX e o identificador antigo.";
+}
+
+void TstCli::writeInterrupted()
+{
+    QFETCH(QStringList, options);
+    QFETCH(SignalAt, sends);
+    QFETCH(int, status);
+    QFETCH(int, textsReceived);
+    QFETCH(QString, err);
+    BoardProcess board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.ok());
+    const Run r = interrupted(QStringList{"write", "--port", board.path()} + options, sends);
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    // The write stopped where it said, and never got to its closing check.
+    QVERIFY2(!r.err.contains(QStringLiteral("Verificado")), qPrintable(r.err));
+    const auto sent = board.hostSent();
+    QCOMPARE(sent.size(), textsReceived);
+    if (textsReceived >= 2)
+        QCOMPARE(sent[1].text, QStringLiteral("0708002501300"));
+    if (textsReceived == 3)
+        QCOMPARE(sent[2].text, QStringLiteral("0 PY2ZZ1"));
 }
 
 void TstCli::badArguments_data()

@@ -105,6 +105,8 @@ private slots:
     void releasingMonitorMidWriteLeavesWriteAlone();
     void slowReportIsWaitedFor_data();
     void slowReportIsWaitedFor();
+    void lateIdentifierLineIsWaitedFor_data();
+    void lateIdentifierLineIsWaitedFor();
     void zeroByteBeforeReport();
     void lostLineEndsMonitor();
     void readLosingTheLine_data();
@@ -160,35 +162,56 @@ void TstEngine::writeOutcomes_data()
 {
     QTest::addColumn<bool>("silent");
     QTest::addColumn<bool>("refuse");
-    QTest::addColumn<int>("writes");
+    QTest::addColumn<qint64>("ackAt");  // a late answer from a silent board; -1: none
+    QTest::addColumn<qint64>("lostAt"); // -1: the line stays
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<qint64>("endsAt");
-    QTest::newRow("refused") << false << true << 2 << int(Outcome::NotAcknowledged) << qint64(6200);
-    QTest::newRow("no answer") << true << false << 2 << int(Outcome::NotAcknowledged)
-                               << qint64(6200);
+    QTest::addColumn<QString>("detail");
+    // Once the settings text has left, every failure says what the board
+    // may hold now and asks for a read.
+    const QString mayHold = QStringLiteral(
+        "já tinham sido enviadas: a placa pode estar agora com as configurações novas do VOX e o "
+        "identificador antigo");
+    QTest::newRow("refused") << false << true << qint64(-1) << qint64(-1)
+                             << int(Outcome::NotAcknowledged) << mayHold;
+    QTest::newRow("no answer") << true << false << qint64(-1) << qint64(-1)
+                               << int(Outcome::NotAcknowledged) << mayHold;
+    QTest::newRow("late acknowledgement")
+        << true << false << qint64(6300) << qint64(-1) << int(Outcome::NotAcknowledged) << mayHold;
+    QTest::newRow("hang-up after the settings text")
+        << true << false << qint64(-1) << qint64(4300) << int(Outcome::LineLost) << mayHold;
+    QTest::newRow("hang-up before the settings text")
+        << true << false << qint64(-1) << qint64(4000) << int(Outcome::LineLost)
+        << "Confira se a porta escolhida é a da placa";
 }
 
 void TstEngine::writeOutcomes()
 {
     QFETCH(bool, silent);
     QFETCH(bool, refuse);
-    QFETCH(int, writes);
+    QFETCH(qint64, ackAt);
+    QFETCH(qint64, lostAt);
     QFETCH(int, outcome);
-    QFETCH(qint64, endsAt);
+    QFETCH(QString, detail);
     BoardOptions options;
     options.silent = silent;
     options.refuse = refuse;
     Rig rig(options);
     QVERIFY(rig.write());
+    if (ackAt >= 0)
+        rig.line->pending.append({ackAt, "CONFOK\r\n"});
+    if (lostAt >= 0) {
+        rig.clock->advance(lostAt);
+        rig.link->loseLine(QStringLiteral("Input/output error"));
+    }
     rig.clock->advance(20000);
-    QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), writes);
+    QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), 2);
     QCOMPARE(rig.messages, QStringList{kFailure});
+    QVERIFY2(rig.details.first().contains(detail), qPrintable(rig.details.first()));
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome(outcome)});
-    QCOMPARE(rig.finishedAt, endsAt);
+    QCOMPARE(rig.finishedAt, 6200);
     // No identifier and no second reset pulse: the port just closes.
-    const QString t = QString::number(endsAt);
     QCOMPARE(rig.events().mid(rig.events().size() - 3),
-             (QStringList{t + " RTS off", t + " DTR off", t + " close"}));
+             (QStringList{"6200 RTS off", "6200 DTR off", "6200 close"}));
     QCOMPARE(rig.events().filter(QStringLiteral("DTR on")).size(), 2);
     QVERIFY(!rig.log.contains(QStringLiteral("Conf CW...")));
 }
@@ -296,6 +319,41 @@ void TstEngine::slowReportIsWaitedFor()
     }
     if (identifier)
         QCOMPARE(rig.report->identifier->callsign, QByteArray("PY2XX"));
+}
+
+void TstEngine::lateIdentifierLineIsWaitedFor_data()
+{
+    QTest::addColumn<qint64>("settingsAt");
+    QTest::addColumn<qint64>("cwAt"); // -1: the board prints no CW line
+    QTest::addColumn<qint64>("endsAt");
+    QTest::addColumn<bool>("identifier");
+    // The CW line, then 100 quiet ms.
+    QTest::newRow("150 ms behind, late boot")
+        << qint64(2400) << qint64(2550) << qint64(2650) << true;
+    QTest::newRow("350 ms behind, late boot")
+        << qint64(2400) << qint64(2750) << qint64(2850) << true;
+    QTest::newRow("2 s behind") << qint64(700) << qint64(2700) << qint64(2800) << true;
+    // Without a CW line by 2.5 s, it is listened for one second more.
+    QTest::newRow("none") << qint64(700) << qint64(-1) << qint64(3500) << false;
+    QTest::newRow("3 s behind") << qint64(700) << qint64(3700) << qint64(3500) << false;
+}
+
+void TstEngine::lateIdentifierLineIsWaitedFor()
+{
+    QFETCH(qint64, settingsAt);
+    QFETCH(qint64, cwAt);
+    QFETCH(qint64, endsAt);
+    QFETCH(bool, identifier);
+    Rig rig;
+    QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
+    rig.line->pending = {{settingsAt, "Quelmaro VOX board v1.3\r\n" + kMark + "2515000501911\r\n"}};
+    if (cwAt >= 0)
+        rig.line->pending.append({cwAt, "CW=1 PY2XX3\r\n"});
+    rig.clock->advance(20000);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QCOMPARE(rig.report->identifier.has_value(), identifier);
+    QCOMPARE(rig.report->settings.sensitivity, 25);
+    QCOMPARE(rig.finishedAt, endsAt);
 }
 
 void TstEngine::zeroByteBeforeReport()

@@ -127,6 +127,8 @@ struct Options {
                                   "Acknowledge settings but store another sensitivity and "
                                   "call sign."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
+    QCommandLineOption cwDelay{
+        "cw-delay", "Print the report's CW line this many ms after its settings line.", "ms"};
     QCommandLineOption bootDelay{"boot-delay",
                                  "Milliseconds from reset to the report (default 700).", "ms"};
     QCommandLineOption hangupAfter{"hangup-after",
@@ -140,6 +142,7 @@ struct Options {
 
     void addTo(QCommandLineParser& parser) const
     {
+        parser.addOption(cwDelay);
         parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
                            bootDelay, hangupAfter, modemLines});
     }
@@ -214,7 +217,8 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
         return {};
     }
     if (!readMs(parser, o.bootDelay, &result.bootDelayMs, error)
-        || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error))
+        || !readMs(parser, o.hangupAfter, &result.hangupAfterMs, error)
+        || !readMs(parser, o.cwDelay, &result.cwDelayMs, error))
         return {};
     return result;
 }

@@ -25,6 +25,7 @@ struct BoardOptions {
     bool badField = false;   // the report's sensitivity field reads "Z5"
     bool storeWrong = false; // acknowledges, but stores another sensitivity and call sign
     int bootDelayMs = 700;   // from reset to bootOutput()
+    int cwDelayMs = 0;       // the report's CW line comes this long after its settings line
     int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
     int fragmentGapMs = 30;  // pause between pieces when fragmentBytes > 0
     int hangupAfterMs = -1;  // the line dies this long after start; -1 = never
@@ -75,7 +76,7 @@ private:
 };
 
 // Reads the quelmaro-board command line (without the program name):
-// --settings 13 digits, --identifier 8 printable ASCII characters, --silent,
+// --settings 13 digits, --identifier 8 printable ASCII characters, --cw-delay MS, --silent,
 // --refuse, --bad-field, --store-wrong, --slow (3 bytes every 30 ms), --boot-delay MS,
 // --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);

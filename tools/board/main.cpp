@@ -249,9 +249,20 @@ private:
         auto due = earliest;
         if (!m_queue.empty())
             due = std::max(due, m_queue.back().due + gap);
-        for (const QByteArray& piece : m_board.fragments(output)) {
-            m_queue.push_back({due, piece, {}});
-            due += gap;
+        // A board that prints its CW line from a second routine sends it
+        // later than the settings line.
+        const int cwDelay = m_board.options().cwDelayMs;
+        const qsizetype cwLine = cwDelay > 0 ? output.indexOf("\nCW=") + 1 : 0;
+        const QByteArrayList parts = cwLine > 0
+            ? QByteArrayList{output.left(cwLine), output.mid(cwLine)}
+            : QByteArrayList{output};
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                due += milliseconds(cwDelay) - gap;
+            for (const QByteArray& piece : m_board.fragments(parts[i])) {
+                m_queue.push_back({due, piece, {}});
+                due += gap;
+            }
         }
         if (!m_queue.empty() && !output.isEmpty())
             m_queue.back().doneNote = doneNote;
