@@ -180,6 +180,8 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     , m_ports(services.ports ? std::move(services.ports) : std::make_unique<SystemPortEnumerator>())
     , m_dialogs(services.dialogs ? std::move(services.dialogs)
                                  : std::make_unique<MessageBoxDialogs>(this))
+    , m_adapters(services.adapters ? std::move(services.adapters)
+                                   : std::make_unique<SettingsAdapterMemory>())
 {
     serialLink = m_serial.get();
     serialLink->setObjectName(QStringLiteral("LazSerial"));
@@ -211,9 +213,9 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     // The system's list may come a few milliseconds after the window is up.
     m_ports->whenListed([this] {
         refillPortList();
-        // The selector comes up on its first port, as the window was designed.
-        if (portSelector->count() > 0)
-            portSelector->setCurrentIndex(0);
+        // The selector comes up on the adapter a board last answered on,
+        // else on its first port, as the window was designed.
+        choosePort();
     });
 }
 
@@ -543,6 +545,7 @@ void Tfrm::connectControls()
     connect(saveSettingsAction, &QAction::triggered, this, &Tfrm::saveSettingsTriggered);
     connect(openSettingsAction, &QAction::triggered, this, &Tfrm::openSettingsTriggered);
     connect(portSelector, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
+    connect(portSelector, &QComboBox::activated, this, [this] { m_portPickedByPerson = true; });
     connect(readButton, &QPushButton::clicked, this, &Tfrm::readClicked);
     connect(writeButton, &QPushButton::clicked, this, &Tfrm::writeClicked);
     connect(portListTimer, &QTimer::timeout, this, &Tfrm::pollPorts);

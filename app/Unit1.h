@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "ExchangeEngine.h"
+#include "PortChoice.h"
 #include "PortList.h"
 #include "SerialLink.h"
 #include "SettingsFile.h"
@@ -35,6 +36,8 @@ struct TfrmServices {
     std::unique_ptr<SerialLink> serial;
     std::unique_ptr<PortEnumerator> ports;
     std::unique_ptr<Dialogs> dialogs;
+    // Where the adapter a board last answered on is remembered.
+    std::unique_ptr<AdapterMemory> adapters;
 };
 
 // The program's one window. Its state is one settings value that knows
@@ -110,6 +113,11 @@ private:
     void makerLinkClicked();
     void refillPortList();
     QString refreshPortList();
+    // Selects what the selector should show when nothing the person picked
+    // is there: the port the settings were read from, the remembered
+    // adapter, else the first port.
+    void choosePort();
+    void rememberAdapter(const QString& port);
 
     // The engine's side.
     void updateExchangeControls();
@@ -164,7 +172,12 @@ private:
     std::unique_ptr<SerialLink> m_serial;
     std::unique_ptr<PortEnumerator> m_ports;
     std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<AdapterMemory> m_adapters;
     ExchangeEngine* m_engine = nullptr;
+    // Why the selector shows its port, for its tooltip.
+    QString m_portChoiceText;
+    // The person chose the selector's port since the window last chose it.
+    bool m_portPickedByPerson = false;
 
     WindowSettings m_settings;
     // The settings text of the last write, as the panel shows it.

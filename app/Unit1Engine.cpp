@@ -92,6 +92,9 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
         m_writeArmed = outcome == Outcome::Done;
     else
         m_writeArmed = true;
+    // A board answered there: its adapter is the one to offer next time.
+    if (outcome == Outcome::Done || outcome == Outcome::Unverified)
+        guarded([&] { rememberAdapter(serialLink->device()); });
     updateExchangeControls();
 }
 

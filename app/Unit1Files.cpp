@@ -3,9 +3,9 @@
 #include "Unit1.h"
 
 #include "Backups.h"
+#include "FileStore.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
-#include "FileStore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -15,7 +15,9 @@ namespace {
 // a description holding "<" cannot turn into markup.
 QString portToolTip(const PortDetails& d)
 {
-    QStringList lines{d.location.isEmpty() ? d.name : d.location};
+    QStringList lines{PortLabel(d)};
+    if (!d.location.isEmpty() && d.location != d.name)
+        lines.append(d.location);
     if (!d.description.isEmpty())
         lines.append(d.description);
     if (!d.manufacturer.isEmpty())
@@ -75,7 +77,41 @@ void Tfrm::fitPortList()
 
 void Tfrm::showSelectedPortTip()
 {
-    portSelector->setToolTip(portSelector->currentData(Qt::ToolTipRole).toString());
+    QString tip = portSelector->currentData(Qt::ToolTipRole).toString();
+    if (!m_portChoiceText.isEmpty())
+        tip += QStringLiteral("<p style=\"white-space:pre\">%1</p>")
+                   .arg(m_portChoiceText.toHtmlEscaped());
+    portSelector->setToolTip(tip);
+}
+
+void Tfrm::choosePort()
+{
+    QList<PortDetails> details;
+    for (int i = 0; i < portSelector->count(); ++i)
+        details.append(m_ports->details(portSelector->itemText(i)));
+    // The port the window's settings were read from comes first: a write
+    // goes back to the board that was read.
+    const SettingsOrigin& origin = m_settings.origin;
+    int index =
+        origin.source == SettingsOrigin::Source::Board ? portSelector->findText(origin.port) : -1;
+    if (index >= 0) {
+        m_portChoiceText =
+            QStringLiteral("%1: a porta de onde as configurações foram lidas.").arg(origin.port);
+    } else {
+        const PortChoice choice = ChoosePortForWindow(details, m_adapters->recall());
+        index = choice.port.isEmpty() ? -1 : portSelector->findText(choice.port);
+        m_portChoiceText = PortChoiceText(choice);
+    }
+    if (index < 0 && portSelector->count() > 0)
+        index = 0;
+    portSelector->setCurrentIndex(index);
+    m_portPickedByPerson = false;
+    showSelectedPortTip();
+}
+
+void Tfrm::rememberAdapter(const QString& port)
+{
+    m_adapters->remember(RememberAdapter(m_ports->details(port)));
 }
 
 void Tfrm::pollPorts()
@@ -87,7 +123,16 @@ void Tfrm::pollPorts()
         if (PortListText(m_ports->ports()) == m_portListText)
             return;
         m_portListText = refreshPortList();
-        if (indexBefore < 0 && portSelector->count() > 0)
-            portSelector->setCurrentIndex(0);
+        // Nothing was selected (the port in use went away before): the port
+        // the settings came from if it is back, the remembered adapter,
+        // else the first port. The port the settings came from also comes
+        // back over one the window chose meanwhile.
+        const SettingsOrigin& origin = m_settings.origin;
+        if (portSelector->count() > 0
+            && (indexBefore < 0
+                || (origin.source == SettingsOrigin::Source::Board
+                    && portSelector->currentText() != origin.port
+                    && portSelector->findText(origin.port) >= 0 && !m_portPickedByPerson)))
+            choosePort();
     });
 }

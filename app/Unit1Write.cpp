@@ -33,6 +33,16 @@ void Tfrm::writeClicked()
                                     QStringLiteral("Cancelar")))
                 return;
         }
+        // The settings were read from one board: writing them to another
+        // port is asked about, naming both.
+        if (origin.source == SettingsOrigin::Source::Board && origin.port != port
+            && !m_dialogs->confirm(
+                QStringLiteral("As configurações na janela foram lidas da placa em %1, mas a "
+                               "porta escolhida agora é %2: gravar nela escreveria essas "
+                               "configurações em outra placa.\n\nGravar em %2 mesmo assim?")
+                    .arg(origin.port, port),
+                QStringLiteral("Gravar em %1").arg(port), QStringLiteral("Cancelar")))
+            return;
         m_writtenSettingsText = settings;
         ensurePanel();
         settingsTextView->setText(QString::fromLatin1(settings));

@@ -2,12 +2,15 @@
 #include "CliSession.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "PortArgument.h"
 #include "SerialPort.h"
 
 int RunMonitor(const CommandLine& args)
 {
-    if (!args.isSet(args.port))
-        return BadArguments(QStringLiteral("falta a porta: --port P."));
+    const std::optional<QString> chosen = PortFromArguments(args);
+    if (!chosen)
+        return ExitCode::kBadArguments;
     CliSession session(std::make_unique<SerialPort>());
-    return session.monitor(args.value(args.port));
+    return session.monitor(*chosen);
 }

@@ -4,9 +4,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "FileStore.h"
+#include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
-#include "FileStore.h"
 #include "WriteOptions.h"
 
 #include <QDateTime>
@@ -28,15 +29,17 @@ SettingsFileData asFile(const DeviceReport& report, const QString& port)
 
 int RunRead(const CommandLine& args)
 {
-    if (!args.isSet(args.port))
-        return BadArguments(QStringLiteral("falta a porta: --port P."));
+    const std::optional<QString> chosen = PortFromArguments(args);
+    if (!chosen)
+        return ExitCode::kBadArguments;
     if (args.isSet(args.json) && args.isSet(args.raw))
         return BadArguments(QStringLiteral("escolha --json ou --raw, não os dois."));
-    const QString port = args.value(args.port);
+    const QString port = *chosen;
     CliSession session(std::make_unique<SerialPort>());
     const int status = session.read(port);
     if (status != ExitCode::kOk || !session.report())
         return status;
+    RememberBoardAdapter(port);
     const DeviceReport& report = *session.report();
     QTextStream err(stderr);
     if (!report.identifier)

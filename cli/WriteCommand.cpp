@@ -4,9 +4,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "FileStore.h"
+#include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
-#include "FileStore.h"
 #include "WriteOptions.h"
 
 #include <QTextStream>
@@ -27,9 +28,10 @@ QString noIdentifier(const QString& where)
 
 int RunWrite(const CommandLine& args)
 {
-    if (!args.isSet(args.port))
-        return BadArguments(QStringLiteral("falta a porta: --port P."));
-    const QString port = args.value(args.port);
+    const std::optional<QString> chosen = PortFromArguments(args);
+    if (!chosen)
+        return ExitCode::kBadArguments;
+    const QString port = *chosen;
     const QList<std::pair<QString, QString>> given = args.givenSettings();
     const bool wholeTexts = args.isSet(args.settingsText) || args.isSet(args.identifierText);
 
@@ -84,5 +86,8 @@ int RunWrite(const CommandLine& args)
         }
         ApplySettingOptions(given, choice);
     }
-    return session.write(port, choice);
+    const int status = session.write(port, choice);
+    if (status == ExitCode::kOk || status == ExitCode::kUnverified)
+        RememberBoardAdapter(port);
+    return status;
 }

@@ -8,8 +8,9 @@
 // loop (at most maxCalls waits of no time each).
 QByteArray ReadEverything(QIODevice& device, int maxCalls);
 
-// The serial link over QSerialPort, used from the GUI thread without
-// returning to the event loop between steps (the exchanges sleep on it).
+// The serial link over QSerialPort, used from the GUI thread. The engine's
+// steps run on the event loop, and each read also takes what is pending
+// without it (ReadEverything), so a step never depends on when Qt last ran.
 class SerialPort final : public SerialLink {
     Q_OBJECT
 public:

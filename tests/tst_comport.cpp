@@ -1,6 +1,6 @@
 // The serial link on a real port with the simulated board at the far end,
-// driven as the exchanges drive it: sleeps without the event loop between
-// steps. On Linux the test starts the board on a pseudo-terminal; on Windows
+// driven without the event loop between steps, so that a read is shown to
+// take what is pending on its own. On Linux the test starts the board on a pseudo-terminal; on Windows
 // (under Wine) it uses the port named by QUELMARO_TEST_PORT, which the
 // caller maps to a running board.
 #include "BoardLogic.h"

@@ -24,6 +24,8 @@ private slots:
     void oddNamesStayOpenable();
     void extraPortsComeFirstWhileTheyExist();
     void windowFillsOnceTheSystemAnswers();
+    void rememberedAdapterUnderANewName();
+    void writeGoesToTheBoardThatWasRead();
 };
 
 void TstPorts::listText_data()
@@ -218,6 +220,65 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     QTest::qWait(250);
     QCOMPARE(items(), expected);
     QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
+}
+
+void TstPorts::rememberedAdapterUnderANewName()
+{
+    // The board last answered on a CH340 that was COM4; plugged into another
+    // socket it is COM7, and the selector goes there, saying why.
+    WindowRig rig;
+    *rig.remembered = {QStringLiteral("usb:1a86:7523:A50285BI"), QStringLiteral("COM4")};
+    rig.ports->names = {QStringLiteral("COM1"), QStringLiteral("COM7")};
+    rig.ports->details.insert(QStringLiteral("COM7"),
+                              PortDetails{QStringLiteral("COM7"),
+                                          {},
+                                          QStringLiteral("USB-SERIAL CH340"),
+                                          QStringLiteral("wch.cn"),
+                                          QStringLiteral("A50285BI"),
+                                          0x1a86,
+                                          0x7523});
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM7"));
+    const QString tip = ui(f).cmbSerial->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("USB-SERIAL CH340"))
+                 && tip.contains(QStringLiteral("COM7")),
+             qPrintable(tip));
+
+    // Nothing remembered: the first port, as designed.
+    WindowRig fresh;
+    fresh.ports->names = rig.ports->names;
+    fresh.ports->details = rig.ports->details;
+    Tfrm& g = fresh.make();
+    QTRY_COMPARE(ui(g).cmbSerial->currentText(), QStringLiteral("COM1"));
+}
+
+void TstPorts::writeGoesToTheBoardThatWasRead()
+{
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
+    ui(f).cmbSerial->setCurrentIndex(1);
+    f.applyReport(QByteArrayLiteral("\xC2\xA7") + "2515000501911\r\nCW=1 PY2XX3\r\n");
+
+    // Board B's adapter unplugged, then plugged in again: B is selected again.
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    f.pollPorts();
+    QCOMPARE(ui(f).cmbSerial->currentIndex(), -1);
+    rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
+    f.pollPorts();
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE1"));
+
+    // Writing B's settings to another port asks first, naming both.
+    ui(f).cmbSerial->setCurrentIndex(0);
+    ui(f).Button1->setEnabled(true);
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    const QString& question = rig.dialogs->questions.first();
+    QVERIFY2(question.contains(QStringLiteral("FAKE1"))
+                 && question.contains(QStringLiteral("FAKE0")),
+             qPrintable(question));
+    QVERIFY(!rig.line->active);
 }
 
 QTEST_MAIN(TstPorts)

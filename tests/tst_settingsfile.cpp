@@ -94,6 +94,31 @@ QByteArray callsign(const QString& value)
     return QJsonDocument(top).toJson();
 }
 
+// Out of range, each kind of field at both ends where it has two: refused
+// on opening and on saving alike.
+struct Range {
+    const char* field;
+    double value;
+    const char* allowed;
+};
+const Range kRanges[] = {
+    {"sensibilidade", 4, "5 a 25"},
+    {"sensibilidade", 26, "5 a 25"},
+    {"relaxamento_ms", 99, "100 a 2000"},
+    {"relaxamento_ms", 2001, "100 a 2000"},
+    {"anti_loop_ms", -1, "0 a 500"},
+    {"anti_loop_ms", 501, "0 a 500"},
+    {"bip", 0, "1 a 10"},
+    {"bip", 11, "1 a 10"},
+    {"sensibilidade", 1e20, "5 a 25"},
+};
+
+QString rangeMessage(const Range& r)
+{
+    return QStringLiteral("O campo \"%1\" vale %2; o permitido é de %3.")
+        .arg(QLatin1String(r.field), QString::number(r.value), QLatin1String(r.allowed));
+}
+
 } // namespace
 
 class TstSettingsFile : public QObject {
@@ -108,6 +133,7 @@ private slots:
     void fieldsDecideOverTexts();
     void refusedFiles_data();
     void refusedFiles();
+    void saveRefusesWhatOpeningRefuses();
     void saveRefusesWhatCannotBeOpened_data();
     void saveRefusesWhatCannotBeOpened();
 };
@@ -298,29 +324,10 @@ void TstSettingsFile::refusedFiles_data()
                                     << QStringLiteral("O campo \"origem.porta\" deve ser um texto "
                                                       "entre aspas, mas vale 3.");
 
-    // Out of range, each kind of field at both ends where it has two.
-    struct Range {
-        const char* field;
-        double value;
-        const char* allowed;
-    };
-    const Range ranges[] = {
-        {"sensibilidade", 4, "5 a 25"},
-        {"sensibilidade", 26, "5 a 25"},
-        {"relaxamento_ms", 99, "100 a 2000"},
-        {"relaxamento_ms", 2001, "100 a 2000"},
-        {"anti_loop_ms", -1, "0 a 500"},
-        {"anti_loop_ms", 501, "0 a 500"},
-        {"bip", 0, "1 a 10"},
-        {"bip", 11, "1 a 10"},
-        {"sensibilidade", 1e20, "5 a 25"},
-    };
-    for (const Range& r : ranges) {
+    for (const Range& r : kRanges) {
         const QString value = QString::number(r.value);
         QTest::addRow("%s %s", r.field, qPrintable(value))
-            << setting(QLatin1String(r.field), r.value)
-            << QStringLiteral("O campo \"%1\" vale %2; o permitido é de %3.")
-                   .arg(QLatin1String(r.field), value, QLatin1String(r.allowed));
+            << setting(QLatin1String(r.field), r.value) << rangeMessage(r);
     }
     QTest::newRow("interval not in the list")
         << identifier(QStringLiteral("intervalo_min"), 40)
@@ -394,6 +401,27 @@ void TstSettingsFile::saveRefusesWhatCannotBeOpened_data()
         << QStringLiteral("O campo \"indicativo\" tem o caractere \"é\", que o indicativo não "
                           "aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
                           "visíveis.");
+}
+
+void TstSettingsFile::saveRefusesWhatOpeningRefuses()
+{
+    // A board's report can hold any of these (anti-loop 501..999 too); a
+    // file saved from it could not be opened again, so it is not saved.
+    for (const Range& r : kRanges) {
+        if (r.value > 1e9)
+            continue; // not a number a board's text can hold
+        SettingsFileData data = example();
+        BoardSettings value{data.settings, *data.identifier};
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (QLatin1String(row.fileKey) == QLatin1String(r.field))
+                row.setNumber(value,
+                              row.kind == SettingKind::Choice ? int(r.value) - row.choices.front()
+                                                              : int(r.value));
+        }
+        data.settings = value.settings;
+        QCOMPARE(SettingsFile::Problem(data), rangeMessage(r));
+        QVERIFY_THROWS_EXCEPTION(QuelmaroError, SaveSettingsFile(data));
+    }
 }
 
 void TstSettingsFile::saveRefusesWhatCannotBeOpened()
