@@ -246,7 +246,10 @@ void TstControls::portToolTipsAndListWidth()
         QVERIFY2(tip.contains(QString::fromUtf8(part)), qPrintable(tip));
     // Nothing known but the name: the name.
     QVERIFY(f.cmbSerial->itemData(1, Qt::ToolTipRole).toString().contains(longName));
-    QCOMPARE(f.cmbSerial->toolTip(), tip); // the selected port's, on the closed selector
+    // The selected port's, on the closed selector, and why it was chosen.
+    QVERIFY2(f.cmbSerial->toolTip().startsWith(tip)
+                 && f.cmbSerial->toolTip().contains(QStringLiteral("primeira")),
+             qPrintable(f.cmbSerial->toolTip()));
 
     // The list opens wide enough for the longest name; the selector keeps its width.
     const int selectorWidth = f.cmbSerial->width();
