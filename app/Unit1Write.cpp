@@ -15,6 +15,13 @@ void Tfrm::writeClicked()
         const QByteArray settings = settingsText();
         const QByteArray identifier = identifierText();
         const QString port = portSelector->currentText();
+        // What the board could not give back in its report (a call sign
+        // holding its "CW=" marker) is never sent.
+        if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
+            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."),
+                               problem);
+            return;
+        }
         const SettingsOrigin& origin = m_settings.origin;
         // Values nobody chose (a fresh window's, or an identifier the board
         // did not report) would overwrite what the board holds: ask first.

@@ -469,6 +469,15 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
         qPrintable(rig.dialogs->questions.last()));
     QVERIFY(!rig.line->active);
 
+    // A call sign the board's report could not carry back is never sent.
+    f.applyReport(kFullReport);
+    ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QVERIFY2(rig.dialogs->details.last().contains(QStringLiteral("CW=")),
+             qPrintable(rig.dialogs->details.join(u'|')));
+    QVERIFY(!rig.line->active);
+
     // Values from the board and the person write without a question.
     f.applyReport(kFullReport);
     ui(f).Button1->click();
