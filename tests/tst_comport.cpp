@@ -1,8 +1,8 @@
 // The serial link on a real port with the simulated board at the far end,
 // driven without the event loop between steps, so that a read is shown to
-// take what is pending on its own. On Linux the test starts the board on a pseudo-terminal; on Windows
-// (under Wine) it uses the port named by QUELMARO_TEST_PORT, which the
-// caller maps to a running board.
+// take what is pending on its own. On Linux the test starts the board on a pseudo-terminal; on
+// Windows (under Wine) it uses the port named by QUELMARO_TEST_PORT, which the caller maps to a
+// running board.
 #include "BoardLogic.h"
 #include "DevicePath.h"
 #include "PortList.h"
