@@ -8,7 +8,8 @@
 namespace {
 
 const char* const kUsage = R"(Comandos:
-  ports                         lista as portas seriais (a mesma lista da janela)
+  ports   [--json]              lista as portas seriais (a mesma lista da janela),
+                                cada uma pelo caminho a abrir
   read    --port P [--json|--raw] [--save ARQUIVO]
                                 lê as configurações da placa; --json dá o mesmo
                                 documento de um arquivo de configurações
@@ -33,8 +34,8 @@ CommandLine::CommandLine()
     : port({QStringLiteral("p"), QStringLiteral("port")},
            QStringLiteral("a porta serial (como em \"ports\")"), QStringLiteral("P"))
     , json(QStringLiteral("json"),
-           QStringLiteral("read: o documento JSON de um arquivo de "
-                          "configurações"))
+           QStringLiteral("read: o documento JSON de um arquivo de configurações; ports: a "
+                          "lista em JSON"))
     , raw(QStringLiteral("raw"), QStringLiteral("read: o relatório da placa como veio"))
     , settingsText(QStringLiteral("settings"),
                    QStringLiteral("write: o texto de configuração inteiro"),

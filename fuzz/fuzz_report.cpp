@@ -136,8 +136,8 @@ void checkRoundTrip(const uint8_t* data, size_t size)
 
     const QByteArray settingsText = DeviceTexts::BuildSettingsText(s);
     const QByteArray identifierText = DeviceTexts::BuildIdentifierText(id);
-    if (settingsText.size() != DeviceTexts::kSettingsLength
-        || identifierText.size() != DeviceTexts::kIdentifierLength)
+    if (settingsText.size() != Settings::TextLength(BoardText::Settings)
+        || identifierText.size() != Settings::TextLength(BoardText::Identifier))
         fail("a built text has the wrong length", settingsText + '|' + identifierText);
 
     const QByteArray report = "VOX\r\n" + DeviceTexts::kSectionMark + settingsText

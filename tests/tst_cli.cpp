@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +87,7 @@ private slots:
     void writeRoundTrip();
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
+    void portsAsPathsToOpen();
     void writeStatuses_data();
     void writeStatuses();
     void badArguments_data();
@@ -333,6 +337,23 @@ void TstCli::jsonOfOneBoardWritesAnother()
     ui(f).MenuItem3->trigger();
     QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
     QCOMPARE(f.settingsText(), QByteArray("1207502001801"));
+}
+
+void TstCli::portsAsPathsToOpen()
+{
+    // Each port as the path --port and any script open, in text and JSON alike.
+    const Run text = cli({"ports"});
+    const Run json = cli({"ports", "--json"});
+    QCOMPARE(text.status, 0);
+    QCOMPARE(json.status, 0);
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(list.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString path = lines[i].section(u'\t', 0, 0);
+        QVERIFY2(path.startsWith(u'/'), qPrintable(path));
+        QCOMPARE(list[i].toObject().value(QStringLiteral("porta")).toString(), path);
+    }
 }
 
 void TstCli::writeStatuses_data()
