@@ -56,7 +56,7 @@ void Tfrm::writeClicked()
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port, {settings, [identifier] { return identifier; }}))
+        if (m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); }}))
             logView->addLine(
                 QStringLiteral("Gravando %1 %2 em %3.")
                     .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));

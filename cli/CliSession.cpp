@@ -1,7 +1,10 @@
 #include "CliSession.h"
 
 #include "EngineTexts.h"
+#include "Errors.h"
 #include "ExitCodes.h"
+#include "FileStore.h"
+#include "MonitorView.h"
 #include "SerialLink.h"
 #include "Timings.h"
 
@@ -11,6 +14,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -58,11 +62,6 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
         m_err << CommandLineText(text) << '\n';
         m_err.flush();
-    });
-    connect(e, &ExchangeEngine::monitorData, this, [](const QByteArray& bytes) {
-        QFile out;
-        if (out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-            out.write(bytes);
     });
 }
 
@@ -197,10 +196,42 @@ int CliSession::write(const QString& port, const WriteChoice& choice)
     });
 }
 
-int CliSession::monitor(const QString& port)
+int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QString& logPath)
 {
-    if (!m_engine->startMonitor(port))
+    MonitorView view(timestamps, hex);
+    QByteArray kept;
+    // By its descriptor: through C's stdout a pipe (| tee, a script) would
+    // get nothing until the monitor ends.
+    QFile out;
+    out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const auto show = [&](const QByteArray& shown) {
+        out.write(shown);
+        if (!logPath.isEmpty())
+            kept += shown;
+    };
+    const auto shown = connect(m_engine, &ExchangeEngine::monitorData, this,
+                               [&](const QByteArray& bytes) { show(view.take(bytes)); });
+    // Whatever way the monitor ends, what was shown is printed whole and
+    // the log file written.
+    const auto finish = [&](int status) {
+        disconnect(shown);
+        show(view.finish());
+        if (logPath.isEmpty())
+            return status;
+        try {
+            SaveFileWhole(logPath, kept);
+        } catch (const QuelmaroError& e) {
+            m_err << QStringLiteral("Não foi possível salvar o registro em ") << e.message()
+                  << '\n';
+            m_err.flush();
+            return status == ExitCode::kOk ? int(ExitCode::kUnexpected) : status;
+        }
+        return status;
+    };
+    if (!m_engine->startMonitor(port)) {
+        disconnect(shown);
         return ExitCode::kCannotOpen;
+    }
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     QEventLoop loop;
@@ -222,5 +253,5 @@ int CliSession::monitor(const QString& port)
     watch.start(50);
     loop.exec();
     m_engine->stopMonitor();
-    return status;
+    return finish(status);
 }

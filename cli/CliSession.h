@@ -23,7 +23,10 @@ public:
     int read(const QString& port);
     int write(const QString& port, const WriteChoice& choice);
     // Until interrupted (Ctrl+C) or the line is lost.
-    int monitor(const QString& port);
+    // timestamps / hex: see MonitorView; logPath: also kept in that file,
+    // written whole at the end.
+    int monitor(const QString& port, bool timestamps = false, bool hex = false,
+                const QString& logPath = {});
 
     // From here on SIGINT, SIGTERM and SIGHUP do not kill a write halfway:
     // before the settings text leaves it stops at once, the board as it

@@ -21,7 +21,8 @@ const char* const kUsage = R"(Comandos:
                                 placa tem, lido antes), os dois textos inteiros,
                                 ou um arquivo de configurações (- lê da entrada
                                 padrão), com as opções por cima
-  monitor --port P              mostra tudo o que a placa envia, até Ctrl+C
+  monitor --port P [--timestamps] [--hex] [--log ARQUIVO]
+                                mostra tudo o que a placa envia, até Ctrl+C
 
 Códigos de saída: 0 sucesso; 2 argumentos inválidos; 3 a porta não abriu;
 4 a placa não respondeu ou não confirmou; 5 resposta da placa inválida;
@@ -48,6 +49,14 @@ CommandLine::CommandLine()
     , file(QStringLiteral("file"),
            QStringLiteral("write: grava o arquivo de configurações (- : entrada padrão)"),
            QStringLiteral("ARQUIVO"))
+    , timestamps(QStringLiteral("timestamps"),
+                 QStringLiteral("monitor: a hora de cada linha, em segundos desde o início"))
+    , hex(QStringLiteral("hex"),
+          QStringLiteral("monitor: os bytes em hexadecimal, com o texto ao lado"))
+    , log(QStringLiteral("log"),
+          QStringLiteral("monitor: guarda também o que mostrou neste arquivo (inteiro, ao "
+                         "terminar)"),
+          QStringLiteral("ARQUIVO"))
     , settingOptions(SettingOptions())
 {
     parser.setApplicationDescription(
@@ -57,7 +66,8 @@ CommandLine::CommandLine()
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("comando"),
                                  QStringLiteral("ports, read, write ou monitor"));
-    parser.addOptions({port, json, raw, settingsText, identifierText, save, file});
+    parser.addOptions(
+        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log});
     parser.addOptions(settingOptions);
 }
 

@@ -26,6 +26,9 @@ struct CommandLine {
     const QCommandLineOption identifierText;
     const QCommandLineOption save;
     const QCommandLineOption file;
+    const QCommandLineOption timestamps;
+    const QCommandLineOption hex;
+    const QCommandLineOption log;
     const QList<QCommandLineOption> settingOptions;
 };
 

@@ -12,5 +12,6 @@ int RunMonitor(const CommandLine& args)
     if (!chosen)
         return ExitCode::kBadArguments;
     CliSession session(std::make_unique<SerialPort>());
-    return session.monitor(*chosen);
+    return session.monitor(*chosen, args.isSet(args.timestamps), args.isSet(args.hex),
+                           args.value(args.log));
 }

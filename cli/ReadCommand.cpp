@@ -34,7 +34,7 @@ int RunRead(const CommandLine& args)
         return ExitCode::kBadArguments;
     if (args.isSet(args.json) && args.isSet(args.raw))
         return BadArguments(QStringLiteral("escolha --json ou --raw, não os dois."));
-    const QString port = *chosen;
+    const QString& port = *chosen;
     CliSession session(std::make_unique<SerialPort>());
     const int status = session.read(port);
     if (status != ExitCode::kOk || !session.report())

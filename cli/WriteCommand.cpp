@@ -31,7 +31,7 @@ int RunWrite(const CommandLine& args)
     const std::optional<QString> chosen = PortFromArguments(args);
     if (!chosen)
         return ExitCode::kBadArguments;
-    const QString port = *chosen;
+    const QString& port = *chosen;
     const QList<std::pair<QString, QString>> given = args.givenSettings();
     const bool wholeTexts = args.isSet(args.settingsText) || args.isSet(args.identifierText);
 

@@ -2,6 +2,7 @@
 // the program itself against the simulated board, exit statuses included.
 #include "BoardProcess.h"
 #include "FrmControls.h"
+#include "MonitorView.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "WindowRig.h"
@@ -56,7 +57,10 @@ Run interrupted(const QStringList& args, const SignalAt& sends)
     QProcess p;
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     QByteArray err;
-    for (const auto& [text, signal] : sends) {
+    for (const auto& send : sends) {
+        // Named here: clang before 16 cannot capture structured bindings.
+        const QString& text = send.first;
+        const int signal = send.second;
         const bool seen = QTest::qWaitFor(
             [&] {
                 err += p.readAllStandardError();
@@ -88,6 +92,8 @@ private slots:
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
     void portsAsPathsToOpen();
+    void monitorViews();
+    void monitorKeepsItsLog();
     void writeStatuses_data();
     void writeStatuses();
     void badArguments_data();
@@ -354,6 +360,58 @@ void TstCli::portsAsPathsToOpen()
         QVERIFY2(path.startsWith(u'/'), qPrintable(path));
         QCOMPARE(list[i].toObject().value(QStringLiteral("porta")).toString(), path);
     }
+}
+
+void TstCli::monitorViews()
+{
+    // Pieces as the port gives them: a line split across two reads.
+    MonitorView plain(false, false);
+    QByteArray p = plain.take("VOX\r");
+    p += plain.take("\nok");
+    QCOMPARE(p, QByteArray("VOX\r\nok"));
+
+    MonitorView timed(true, false);
+    QByteArray t = timed.take("ab\ncd");
+    t += timed.take("e\n");
+    const QList<QByteArray> lines = t.split('\n');
+    QCOMPARE(lines.size(), 3); // two lines and the empty rest
+    for (qsizetype i = 0; i < 2; ++i)
+        QVERIFY2(lines[i].startsWith("[") && lines[i].contains(" s] "), t.constData());
+    QVERIFY2(lines[0].endsWith("ab") && lines[1].endsWith("cde"), t.constData());
+
+    MonitorView hex(false, true);
+    const QByteArray first = hex.take(QByteArray("0123456789abcdef\r\nZ"));
+    QCOMPARE(first,
+             QByteArray("30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  "
+                        "|0123456789abcdef|\n"));
+    QCOMPARE(hex.finish(), QByteArray("0d 0a 5a").leftJustified(47, ' ') + "  |..Z|\n");
+}
+
+void TstCli::monitorKeepsItsLog()
+{
+    // Ended by Ctrl+C, the monitor writes its log whole: what it showed.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("monitor.log"));
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE),
+            {"monitor", "--port", board.path(), "--hex", "--log", path});
+    QByteArray out;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains('|');
+        },
+        10000);
+    QVERIFY2(shown, (out + p.readAllStandardError()).constData());
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(10000));
+    out += p.readAllStandardOutput();
+    QCOMPARE(p.exitCode(), 0);
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), out);
 }
 
 void TstCli::writeStatuses_data()
