@@ -4,7 +4,9 @@
 #   -D EXE=<test executable> -D NAME=<test name> -D OUT=<file to write>
 #   -D ENVIRONMENT=<list, "|" for ";"> -D TIMEOUT=<seconds>
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${EXE}" -functions
+  # Listing is not a test run: a sanitizer build must not fail it on leaks.
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          "${EXE}" -functions
   OUTPUT_VARIABLE listed
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
