@@ -17,7 +17,7 @@ QString valueName(const SettingDescription& row)
         return QString::fromUtf8(row.onWord) + u'|' + QString::fromUtf8(row.offWord);
     case SettingKind::Choice: {
         const std::span<const int> c = row.choices;
-        if (c.back() - c.front() + 1 == int(c.size()))
+        if (Settings::ChoicesAreRange(row))
             return QStringLiteral("%1-%2").arg(c.front()).arg(c.back());
         QStringList values;
         for (int v : c)

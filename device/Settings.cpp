@@ -152,13 +152,14 @@ QString FileGroup(BoardText text)
                                        : QStringLiteral("identificador");
 }
 
-static bool contiguous(std::span<const int> choices)
+bool ChoicesAreRange(const SettingDescription& row)
 {
-    for (std::size_t i = 1; i < choices.size(); ++i) {
-        if (choices[i] != choices[i - 1] + 1)
+    const std::span<const int> c = row.choices;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        if (c[i] != c[i - 1] + 1)
             return false;
     }
-    return !choices.empty();
+    return !c.empty();
 }
 
 std::optional<int> ShownValue(const SettingDescription& row, int number)
@@ -211,7 +212,7 @@ QString AllowedText(const SettingDescription& row)
         return QStringLiteral("\"%1\" ou \"%2\"")
             .arg(QString::fromUtf8(row.onWord), QString::fromUtf8(row.offWord));
     case SettingKind::Choice:
-        if (contiguous(row.choices))
+        if (ChoicesAreRange(row))
             return QStringLiteral("de %1 a %2").arg(row.choices.front()).arg(row.choices.back());
         return listed(row.choices, QStringLiteral(" ou "));
     case SettingKind::Text:
@@ -296,7 +297,7 @@ QString Problem(const SettingDescription& row, const BoardSettings& value)
         const int digit = row.getNumber(value);
         if (ShownValue(row, digit))
             return {};
-        if (contiguous(row.choices))
+        if (ChoicesAreRange(row))
             return QStringLiteral("%1 vale %2; o permitido é %3.")
                 .arg(field)
                 .arg(row.choices.front() + digit)

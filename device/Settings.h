@@ -109,6 +109,10 @@ int TextLength(BoardText text);
 // The name of a text's group in settings files.
 QString FileGroup(BoardText text);
 
+// A Choice whose values run without a gap (1..10): told and checked as a
+// range ("de 1 a 10"), not as a list.
+bool ChoicesAreRange(const SettingDescription& row);
+
 // The value people see for a number (a Choice's digit turned into its
 // value); nullopt when the digit has no value.
 std::optional<int> ShownValue(const SettingDescription& row, int number);

@@ -104,7 +104,7 @@ public:
     {
         const QString field = QString::fromUtf8(row.fileKey);
         const std::span<const int> c = row.choices;
-        const bool range = c.back() - c.front() + 1 == int(c.size());
+        const bool range = Settings::ChoicesAreRange(row);
         const double d = range ? integer(field, c.front(), c.back()) : wholeNumber(field);
         const std::optional<int> digit =
             d >= c.front() && d <= c.back() ? Settings::NumberFor(row, int(d)) : std::nullopt;
