@@ -7,6 +7,7 @@
 #include "LogMemo.h"
 #include "SettingsFile.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 
@@ -14,7 +15,9 @@ void Tfrm::saveSettingsTriggered()
 {
     guarded([&] {
         const QString failed = QStringLiteral("Não foi possível salvar as configurações.");
-        SettingsFileData data{m_settings.value.settings, m_settings.value.identifier, {}, {}};
+        SettingsFileData data;
+        data.settings = m_settings.value.settings;
+        data.identifier = m_settings.value.identifier;
         data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
                        QStringLiteral("configurações salvas da janela"), QString(),
                        QStringLiteral("Quelmaro " QUELMARO_VERSION)};
@@ -64,6 +67,21 @@ void Tfrm::openSettingsTriggered()
         } catch (const QuelmaroError& e) {
             // Checked whole before anything is applied: the window is unchanged.
             m_dialogs->message(failed, path + QStringLiteral("\n\n") + e.message());
+            return;
+        }
+        // A board's copy holding what the controls cannot show is not
+        // loaded: what the window would then write is not what the file
+        // keeps. The command line sends its texts as they are.
+        if (const QStringList notShown = SettingsFile::ValuesNotShown(data); !notShown.isEmpty()) {
+            m_dialogs->message(
+                QStringLiteral("O arquivo guarda valores que a janela não pode mostrar."),
+                QStringLiteral("%1\n\n%2\n\nA janela ficou como estava. Para devolver esses "
+                               "valores à placa exatamente como o arquivo os guarda, use a linha "
+                               "de comando:\nquelmaro-cli write --port %3 --file \"%1\"\n\nPara "
+                               "gravar outros valores, ajuste-os na janela e use 2.Gravar.")
+                    .arg(path, notShown.join(u'\n'), portSelector->currentText().isEmpty()
+                                                          ? QStringLiteral("PORTA")
+                                                          : portSelector->currentText()));
             return;
         }
         SettingsOrigin origin;

@@ -183,9 +183,13 @@ int CliSession::read(const QString& port)
 
 int CliSession::write(const QString& port, const WriteChoice& choice)
 {
+    return write(port, DeviceTexts::BuildSettingsText(choice.settings),
+                 DeviceTexts::BuildIdentifierText(choice.identifier));
+}
+
+int CliSession::write(const QString& port, const QByteArray& settings, const QByteArray& identifier)
+{
     m_showProgress = true;
-    const QByteArray settings = DeviceTexts::BuildSettingsText(choice.settings);
-    QByteArray identifier = DeviceTexts::BuildIdentifierText(choice.identifier);
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de 7 s)...")
                  .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port)
           << '\n';

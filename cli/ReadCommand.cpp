@@ -18,11 +18,9 @@ namespace {
 
 SettingsFileData asFile(const DeviceReport& report, const QString& port)
 {
-    SettingsFileData data{report.settings, report.identifier, {}, {}};
-    data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
-                   QStringLiteral("lida da placa"), port,
-                   QStringLiteral("Quelmaro " QUELMARO_VERSION)};
-    return data;
+    return SettingsFile::FromReport(report, {QDateTime::currentDateTime().toString(Qt::ISODate),
+                                             QStringLiteral("lida da placa"), port,
+                                             QStringLiteral("Quelmaro " QUELMARO_VERSION)});
 }
 
 } // namespace

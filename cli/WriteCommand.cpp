@@ -2,6 +2,7 @@
 // from a settings file, checked before the board is touched, then written.
 #include "CliSession.h"
 #include "CommandLine.h"
+#include "DeviceTexts.h"
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "FileStore.h"
@@ -22,6 +23,34 @@ QString noIdentifier(const QString& where)
                           "--intervalo, ou com --identifier, ou grave um arquivo que o tenha "
                           "(--file).")
         .arg(where);
+}
+
+// What the board or the file holds, as its texts came: the base of a write
+// that changes only what the options name.
+struct Held {
+    BoardSettings value;
+    QByteArray settingsText;
+    QByteArray identifierText;
+};
+
+// Each text from what is held, with only the settings the options give
+// rebuilt: a value nobody named goes back to the board byte for byte,
+// even one the options could not give (outside the limits).
+std::pair<QByteArray, QByteArray> textsToSend(const Held& held, const WriteChoice& choice,
+                                              const QList<std::pair<QString, QString>>& given)
+{
+    const auto named = [&](const SettingDescription& row) { return GivesRow(given, row); };
+    return {DeviceTexts::RebuildText(BoardText::Settings, held.settingsText, choice, named),
+            DeviceTexts::RebuildText(BoardText::Identifier, held.identifierText, choice, named)};
+}
+
+int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
+                const QByteArray& identifier)
+{
+    const int status = session.write(port, settings, identifier);
+    if (status == ExitCode::kOk || status == ExitCode::kUnverified)
+        RememberBoardAdapter(port);
+    return status;
 }
 
 } // namespace
@@ -60,8 +89,19 @@ int RunWrite(const CommandLine& args)
                                 << '\n';
         if (!data.identifier && !GivesIdentifier(given))
             return BadArguments(noIdentifier(QStringLiteral("O arquivo %1").arg(path)));
+        if (const QStringList notShown = SettingsFile::ValuesNotShown(data); !notShown.isEmpty())
+            QTextStream(stderr) << QStringLiteral("%1 guarda os textos da placa como vieram; o "
+                                                  "que as opções não mudam vai como está. %2")
+                                       .arg(path, notShown.join(u' '))
+                                << '\n';
         choice = {data.settings, data.identifier.value_or(CwIdentifier{})};
         ApplySettingOptions(given, choice);
+        const auto [settings, identifier] =
+            textsToSend({choice, SettingsFile::TextToSend(data, BoardText::Settings),
+                         data.identifier ? SettingsFile::TextToSend(data, BoardText::Identifier)
+                                         : QByteArray()},
+                        choice, given);
+        return finishWrite(session, port, settings, identifier);
     } else if (wholeTexts) {
         if (!args.isSet(args.settingsText) || !args.isSet(args.identifierText) || !given.isEmpty())
             return BadArguments(QStringLiteral(
@@ -83,11 +123,13 @@ int RunWrite(const CommandLine& args)
             if (!report.identifier && !GivesIdentifier(given))
                 return BadArguments(noIdentifier(QStringLiteral("O relatório da placa")));
             choice = {report.settings, report.identifier.value_or(CwIdentifier{})};
+            const Held held{choice, report.settingsText, report.identifierText};
+            ApplySettingOptions(given, choice);
+            const auto [settings, identifier] = textsToSend(held, choice, given);
+            return finishWrite(session, port, settings, identifier);
         }
         ApplySettingOptions(given, choice);
     }
-    const int status = session.write(port, choice);
-    if (status == ExitCode::kOk || status == ExitCode::kUnverified)
-        RememberBoardAdapter(port);
-    return status;
+    return finishWrite(session, port, DeviceTexts::BuildSettingsText(choice.settings),
+                       DeviceTexts::BuildIdentifierText(choice.identifier));
 }

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString valueName(const SettingDescription& row)
@@ -129,6 +131,12 @@ bool GivesIdentifier(const QList<std::pair<QString, QString>>& given)
             return true;
     }
     return false;
+}
+
+bool GivesRow(const QList<std::pair<QString, QString>>& given, const SettingDescription& row)
+{
+    return std::any_of(given.begin(), given.end(),
+                       [&](const auto& option) { return rowForOption(option.first) == &row; });
 }
 
 std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,

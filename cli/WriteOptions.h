@@ -23,6 +23,8 @@ std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QStrin
 
 // True when the options given set the identifier (any of its settings).
 bool GivesIdentifier(const QList<std::pair<QString, QString>>& given);
+// True when the options given set this row.
+bool GivesRow(const QList<std::pair<QString, QString>>& given, const SettingDescription& row);
 
 // The two board texts given whole (--settings, --identifier), checked field
 // by field against the same limits as the options.

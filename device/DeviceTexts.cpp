@@ -15,26 +15,58 @@ static QString incomplete()
     return QStringLiteral("Resposta incompleta do dispositivo!");
 }
 
+static QByteArray buildRow(const SettingDescription& row, const BoardSettings& value)
+{
+    switch (row.kind) {
+    case SettingKind::Number:
+    case SettingKind::Choice:
+        return QByteArray::number(row.getNumber(value)).rightJustified(row.width, '0');
+    case SettingKind::OnOff:
+        return row.getNumber(value) ? "1" : "0";
+    case SettingKind::Text:
+        return row.getText(value).rightJustified(row.width, ' ');
+    }
+    return {};
+}
+
 QByteArray BuildText(BoardText text, const BoardSettings& value)
 {
     QByteArray out;
     for (const SettingDescription& row : Settings::kSettings) {
-        if (row.text != text)
-            continue;
-        switch (row.kind) {
-        case SettingKind::Number:
-        case SettingKind::Choice:
-            out += QByteArray::number(row.getNumber(value)).rightJustified(row.width, '0');
-            break;
-        case SettingKind::OnOff:
-            out += row.getNumber(value) ? '1' : '0';
-            break;
-        case SettingKind::Text:
-            out += row.getText(value).rightJustified(row.width, ' ');
-            break;
-        }
+        if (row.text == text)
+            out += buildRow(row, value);
     }
     return out;
+}
+
+QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettings& value,
+                       const std::function<bool(const SettingDescription&)>& rebuilt)
+{
+    if (base.size() != Settings::TextLength(text))
+        return BuildText(text, value);
+    QByteArray out = base;
+    for (const SettingDescription& row : Settings::kSettings) {
+        // A number too wide for its place cannot be spliced in; the whole
+        // text is then built, and the limits checked elsewhere refuse it.
+        if (row.text != text || !rebuilt(row))
+            continue;
+        const QByteArray part = buildRow(row, value);
+        if (part.size() != row.width)
+            return BuildText(text, value);
+        out.replace(row.offset, row.width, part);
+    }
+    return out;
+}
+
+QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,
+                                                const BoardSettings& value)
+{
+    QList<const SettingDescription*> rows;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == text && bytes.mid(row.offset, row.width) != buildRow(row, value))
+            rows << &row;
+    }
+    return rows;
 }
 
 QByteArray BuildSettingsText(const VoxSettings& s)
@@ -100,9 +132,12 @@ DeviceReport ParseDeviceReport(const QByteArray& reply)
     const QByteArray& data = sections.at(1);
     DeviceReport r;
     r.settings = ParseSettingsText(data);
+    r.settingsText = data.left(Settings::TextLength(BoardText::Settings));
     const RUtils::TArrayOfString cw = RUtils::Pieces(data, kCwMarker, kWholeReply);
-    if (cw.size() >= 2)
+    if (cw.size() >= 2) {
         r.identifier = ParseIdentifierText(cw.at(1));
+        r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier));
+    }
     return r;
 }
 

@@ -3,6 +3,9 @@
 #include "Settings.h"
 
 #include <QByteArray>
+#include <QList>
+
+#include <functional>
 #include <optional>
 
 // The texts exchanged with the VOX board, built and read by walking the
@@ -12,6 +15,11 @@
 struct DeviceReport {
     VoxSettings settings;
     std::optional<CwIdentifier> identifier; // absent when the report has no "CW="
+    // The texts as they came (their layout's length): a value may say less
+    // than its text (a flag digit other than 0 or 1), and what the board
+    // held is given back from these.
+    QByteArray settingsText;
+    QByteArray identifierText; // empty when the report has no "CW="
 };
 
 namespace DeviceTexts {
@@ -26,6 +34,17 @@ inline const QByteArray kProbe = QByteArrayLiteral("*");
 QByteArray BuildText(BoardText text, const BoardSettings& value);
 QByteArray BuildSettingsText(const VoxSettings& s);
 QByteArray BuildIdentifierText(const CwIdentifier& id);
+
+// `base`, a text as the board keeps it, with only the rows `rebuilt` picks
+// built again from the value: the rest goes back byte for byte. A base of
+// another length than the layout's gives BuildText(text, value).
+QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettings& value,
+                       const std::function<bool(const SettingDescription&)>& rebuilt);
+
+// The rows of a text whose part of `text` differs from what the value
+// builds for them: what a value read from that text cannot give back.
+QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,
+                                                const BoardSettings& value);
 
 // One bare text read into the value's rows for that text (the rest of
 // `into` is left alone). Throws QuelmaroError "Resposta incompleta do

@@ -295,12 +295,25 @@ QJsonValue fieldValue(const SettingDescription& row, const BoardSettings& value)
         return row.getNumber(value);
     case SettingKind::OnOff:
         return row.getNumber(value) != 0;
-    case SettingKind::Choice:
-        return Settings::ShownValue(row, row.getNumber(value)).value_or(-1);
+    case SettingKind::Choice: {
+        // A digit with no value people know is kept by the board's text.
+        const std::optional<int> shown = Settings::ShownValue(row, row.getNumber(value));
+        return shown ? QJsonValue(*shown) : QJsonValue(QJsonValue::Null);
+    }
     case SettingKind::Text:
         return QString::fromLatin1(row.getText(value));
     }
     return {};
+}
+
+QJsonObject fieldsOf(BoardText text, const BoardSettings& value)
+{
+    QJsonObject group;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == text)
+            group[QString::fromUtf8(row.fileKey)] = fieldValue(row, value);
+    }
+    return group;
 }
 
 QJsonObject toJson(const SettingsFileData& data)
@@ -313,14 +326,9 @@ QJsonObject toJson(const SettingsFileData& data)
     for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
         if (text == BoardText::Identifier && !data.identifier)
             continue;
-        QJsonObject group;
-        for (const SettingDescription& row : Settings::kSettings) {
-            if (row.text == text)
-                group[QString::fromUtf8(row.fileKey)] = fieldValue(row, value);
-        }
-        top[Settings::FileGroup(text)] = group;
+        top[Settings::FileGroup(text)] = fieldsOf(text, value);
         texts[text == BoardText::Settings ? kSettingsText : kIdentifierText] =
-            QString::fromLatin1(DeviceTexts::BuildText(text, value));
+            QString::fromLatin1(TextToSend(data, text));
     }
     top[kTexts] = texts;
     QJsonObject origin;
@@ -373,6 +381,44 @@ void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value)
     group.onlyKnown(known);
 }
 
+// As JSON reads it back, so that a group built here compares with one
+// parsed from a file (numbers alike).
+QJsonObject asParsed(const QJsonObject& object)
+{
+    return QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Compact)).object();
+}
+
+// When the file's text for `text` reads into exactly its group's fields, it
+// is the board's own (a backup): the value it reads into goes into `value`,
+// and the text is returned. Otherwise nothing.
+std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, BoardSettings& value)
+{
+    const QJsonValue group = top.value(Settings::FileGroup(text));
+    const QJsonValue texts = top.value(kTexts);
+    if (!group.isObject() || !texts.isObject())
+        return std::nullopt;
+    const QJsonValue inFile =
+        texts.toObject().value(text == BoardText::Settings ? kSettingsText : kIdentifierText);
+    if (!inFile.isString())
+        return std::nullopt;
+    const QString chars = inFile.toString();
+    // One byte per character, as the board's bytes were stored.
+    if (chars.size() != Settings::TextLength(text)
+        || std::any_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return std::nullopt;
+    const QByteArray bytes = chars.toLatin1();
+    BoardSettings read = value;
+    try {
+        DeviceTexts::ParseText(text, bytes, read);
+    } catch (const QuelmaroError&) {
+        return std::nullopt;
+    }
+    if (asParsed(fieldsOf(text, read)) != group.toObject())
+        return std::nullopt;
+    value = read;
+    return bytes;
+}
+
 } // namespace
 
 namespace SettingsFile {
@@ -383,10 +429,92 @@ QString Problem(const SettingsFileData& data)
     for (const SettingDescription& row : Settings::kSettings) {
         if (row.text == BoardText::Identifier && !data.identifier)
             continue;
+        if (!BoardTextOf(data, row.text).isEmpty())
+            continue;
         if (QString p = Settings::Problem(row, value); !p.isEmpty())
             return p;
     }
+    // A kept text must be the one the values were read from: the file
+    // stores both, and opening it compares them.
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        const QByteArray& kept = BoardTextOf(data, text);
+        if (kept.isEmpty())
+            continue;
+        BoardSettings read = value;
+        try {
+            DeviceTexts::ParseText(text, kept, read);
+        } catch (const QuelmaroError& e) {
+            return e.message();
+        }
+        if (kept.size() != Settings::TextLength(text) || read != value
+            || (text == BoardText::Identifier && !data.identifier))
+            return QStringLiteral("O texto da placa \"%1\" não corresponde aos valores guardados "
+                                  "com ele.")
+                .arg(QString::fromLatin1(kept));
+    }
     return {};
+}
+
+SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin)
+{
+    SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}};
+    const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
+    // Kept whole when any value of the text is beyond the fields: outside
+    // the limits, or not giving the same bytes back.
+    const auto needsKeeping = [&](BoardText text, const QByteArray& bytes) {
+        if (!DeviceTexts::RowsNotCarried(text, bytes, value).isEmpty())
+            return true;
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text == text && !Settings::Problem(row, value).isEmpty())
+                return true;
+        }
+        return false;
+    };
+    if (needsKeeping(BoardText::Settings, report.settingsText))
+        data.boardSettingsText = report.settingsText;
+    if (report.identifier && needsKeeping(BoardText::Identifier, report.identifierText))
+        data.boardIdentifierText = report.identifierText;
+    return data;
+}
+
+const QByteArray& BoardTextOf(const SettingsFileData& data, BoardText text)
+{
+    return text == BoardText::Settings ? data.boardSettingsText : data.boardIdentifierText;
+}
+
+QByteArray TextToSend(const SettingsFileData& data, BoardText text)
+{
+    const QByteArray& kept = BoardTextOf(data, text);
+    if (!kept.isEmpty())
+        return kept;
+    return DeviceTexts::BuildText(
+        text, {data.settings, data.identifier.value_or(CwIdentifier{})});
+}
+
+QStringList ValuesNotShown(const SettingsFileData& data)
+{
+    const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
+    QStringList said;
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        const QByteArray& kept = BoardTextOf(data, text);
+        if (kept.isEmpty())
+            continue;
+        const QList<const SettingDescription*> notCarried =
+            DeviceTexts::RowsNotCarried(text, kept, value);
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text != text)
+                continue;
+            if (QString p = Settings::Problem(row, value); !p.isEmpty())
+                said << p;
+            else if (notCarried.contains(&row))
+                said << QStringLiteral("O campo \"%1\" tem \"%2\" no texto da placa, que o valor "
+                                       "\"%3\" não reproduz.")
+                            .arg(QString::fromUtf8(row.fileKey),
+                                 QString::fromLatin1(kept.mid(row.offset, row.width)),
+                                 Settings::ShownText(row, value));
+        }
+    }
+    return said;
 }
 
 } // namespace SettingsFile
@@ -410,10 +538,28 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
 
     SettingsFileData data;
     BoardSettings value;
-    readGroup(top, BoardText::Settings, value);
+    // A group within the limits is read as it is; one beyond them only
+    // with the board's own text beside it. Either way, a text that reads
+    // into exactly the fields is kept to be sent as it is.
+    const auto readWithText = [&](BoardText text) {
+        std::optional<QByteArray> copy;
+        try {
+            readGroup(top, text, value);
+            copy = boardCopy(top, text, value);
+            if (copy && *copy == DeviceTexts::BuildText(text, value))
+                copy.reset();
+        } catch (const QuelmaroError&) {
+            copy = boardCopy(top, text, value);
+            if (!copy)
+                throw;
+        }
+        (text == BoardText::Settings ? data.boardSettingsText : data.boardIdentifierText) =
+            copy.value_or(QByteArray());
+    };
+    readWithText(BoardText::Settings);
     data.settings = value.settings;
     if (top.contains(identifierGroup)) {
-        readGroup(top, BoardText::Identifier, value);
+        readWithText(BoardText::Identifier);
         data.identifier = value.identifier;
     }
 
@@ -427,6 +573,8 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
         for (const auto& [key, text] : both) {
             if (const auto inFile = texts.optionalText(key)) {
                 if (text == BoardText::Identifier && !data.identifier)
+                    continue;
+                if (!SettingsFile::BoardTextOf(data, text).isEmpty())
                     continue;
                 const QString d = textDifference(texts.fullName(key), *inFile, text,
                                                  DeviceTexts::BuildText(text, value));

@@ -54,11 +54,21 @@
 //                                data_hora, descricao, porta, programa (texts,
 //                                each optional; empty ones are left out)
 //
-// The fields are what a person edits: "textos" are written for the eye and
-// rewritten from the fields on every save. A file whose texts disagree with
-// its fields (a field changed by hand) opens with the fields, and says so.
+// The fields are what a person edits. A file whose texts disagree with its
+// fields (a field changed by hand) opens with the fields, says so, and has
+// its texts rewritten from them on the next save.
 // "identificador" may be missing when the board's report had no identifier;
 // such a file carries the settings only.
+//
+// A board can hold what the fields cannot say: a value outside the limits
+// (sensitivity 30, a lower-case call sign, an interval digit with no minutes,
+// which is stored as null), or a text the value would not give back (a flag
+// digit other than 0 or 1). A backup of such a board keeps the board's text
+// in "textos" exactly as it came, with the fields as that text reads. A text
+// that reads into exactly its group's fields is the board's own: it is kept
+// and sent as it is, so the backup restores the board byte for byte, and a
+// group outside the limits is accepted only with such a text. A group a
+// person edited no longer matches its text and is held to the limits again.
 //
 // Opening checks the whole file before anything is returned: a file that is
 // not JSON, not of this format, of a newer version, lacks a field, has an
@@ -69,6 +79,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -88,6 +99,11 @@ struct SettingsFileData {
     // Not stored: set on opening when "textos" disagreed with the fields,
     // saying how (the fields were taken).
     QString staleTexts;
+    // The board's own texts, kept as they came where the fields alone would
+    // not give them back; empty where the fields say it all. A write sends
+    // them as they are (see SettingsFile::TextToSend).
+    QByteArray boardSettingsText;
+    QByteArray boardIdentifierText;
 
     bool operator==(const SettingsFileData&) const = default;
 };
@@ -102,9 +118,23 @@ inline constexpr const char* kFormatName = "quelmaro-configuracoes";
 inline constexpr qsizetype kMaxFileSize = 64 * 1024;
 
 // Empty when the data can be stored and opened again; otherwise the message
-// (Brazilian Portuguese) naming the first field out of range. A board's
-// report can hold such values, so callers that save one check it first.
+// (Brazilian Portuguese) naming the first field out of range. Values kept
+// with the board's own text are not judged: the text is what is stored.
 QString Problem(const SettingsFileData& data);
+
+// What a board reported, as a file keeps it: its texts kept whole wherever
+// the fields could not give them back.
+SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin);
+
+// The board's own text for `text` when the file keeps one, else the text
+// the fields make.
+QByteArray TextToSend(const SettingsFileData& data, BoardText text);
+// The file's kept board text for `text`, or empty.
+const QByteArray& BoardTextOf(const SettingsFileData& data, BoardText text);
+
+// One sentence per value the fields (and so the window) cannot show as
+// the board holds it; empty when there is none.
+QStringList ValuesNotShown(const SettingsFileData& data);
 
 } // namespace SettingsFile
 

@@ -312,11 +312,12 @@ void ExchangeEngine::backUp(const QByteArray& probeReply)
     try {
         const DeviceReport report = DeviceTexts::ParseDeviceReport(probeReply);
         // A report without the CW line still gives the settings to keep.
-        SettingsFileData data{report.settings, report.identifier, {}, {}};
+        // Whatever the board held, limits or not, is kept as it came.
         const QDateTime now = QDateTime::currentDateTime();
-        data.origin = {now.toString(Qt::ISODate),
-                       QStringLiteral("configurações da placa antes da gravação"), m_link.device(),
-                       QStringLiteral("Quelmaro " QUELMARO_VERSION)};
+        const SettingsFileData data = SettingsFile::FromReport(
+            report, {now.toString(Qt::ISODate),
+                     QStringLiteral("configurações da placa antes da gravação"), m_link.device(),
+                     QStringLiteral("Quelmaro " QUELMARO_VERSION)});
         const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
         emit logLine(QStringLiteral("Cópia de segurança das configurações anteriores: ")
                      + SaveBackup(folder, data, now));

@@ -91,6 +91,7 @@ private slots:
     void writeRoundTrip();
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
+    void backupOfValuesBeyondTheLimitsRestores();
     void portsAsPathsToOpen();
     void monitorViews();
     void monitorKeepsItsLog();
@@ -343,6 +344,59 @@ void TstCli::jsonOfOneBoardWritesAnother()
     ui(f).MenuItem3->trigger();
     QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
     QCOMPARE(f.settingsText(), QByteArray("1207502001801"));
+}
+
+void TstCli::backupOfValuesBeyondTheLimitsRestores()
+{
+    // Sensitivity 30, anti-loop 999, a debug digit 2, a lower-case call sign
+    // and an interval digit 9: nothing the window could make.
+    const QByteArray held = "3012009990012";
+    const QByteArray heldIdentifier = "1 py2xx9";
+    BoardProcess board({"--settings", held, "--identifier", heldIdentifier});
+    QVERIFY(board.ok());
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    p.setProcessEnvironment(env);
+
+    // A write of one setting: the others go back as the board held them.
+    p.start(QStringLiteral(QUELMARO_CLI_EXE),
+            {"write", "--port", board.path(), "--relaxamento", "1500"});
+    Run r = finished(p);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    auto sent = board.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].text, QStringLiteral("3015009990012"));
+    QCOMPARE(sent[2].text, QString::fromLatin1(heldIdentifier));
+    const QString marker = QStringLiteral("Cópia de segurança das configurações anteriores: ");
+    QVERIFY2(r.err.contains(marker), qPrintable(r.err));
+    const QString backup = r.err.mid(r.err.indexOf(marker) + marker.size()).section(u'\n', 0, 0);
+    QVERIFY2(backup.startsWith(home.path()), qPrintable(backup));
+
+    // The backup gives the board back what it held, byte for byte, and says
+    // what it carries beyond the limits.
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"write", "--port", board.path(), "--file", backup});
+    r = finished(p);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("\"sensibilidade\" vale 30")), qPrintable(r.err));
+    sent = board.hostSent();
+    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent[4].text, QString::fromLatin1(held));
+    QCOMPARE(sent[5].text, QString::fromLatin1(heldIdentifier));
+
+    // The window does not take what it cannot show, and says what to do.
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    const QByteArray before = f.settingsText();
+    rig.dialogs->filePath = backup;
+    ui(f).MenuItem3->trigger();
+    QCOMPARE(rig.dialogs->messages.size(), 1);
+    const QString detail = rig.dialogs->details.join(u'|');
+    for (const char* field : {"sensibilidade", "anti_loop_ms", "debug", "indicativo",
+                              "intervalo_min", "quelmaro-cli write"})
+        QVERIFY2(detail.contains(QLatin1String(field)), qPrintable(detail));
+    QCOMPARE(f.settingsText(), before);
 }
 
 void TstCli::portsAsPathsToOpen()

@@ -82,18 +82,6 @@ QByteArray identifier(const QString& key, const QJsonValue& value)
     return edited(QStringLiteral("identificador"), key, value);
 }
 
-// Changing a field alone would trip the texts' check first; these files are
-// consistent apart from the field under test.
-QByteArray callsign(const QString& value)
-{
-    QJsonObject top =
-        QJsonDocument::fromJson(identifier(QStringLiteral("indicativo"), value)).object();
-    QJsonObject texts = top.value(QStringLiteral("textos")).toObject();
-    texts[QStringLiteral("identificador")] = u'1' + value.rightJustified(6) + u'3';
-    top[QStringLiteral("textos")] = texts;
-    return QJsonDocument(top).toJson();
-}
-
 // Out of range, each kind of field at both ends where it has two: refused
 // on opening and on saving alike.
 struct Range {
@@ -136,6 +124,9 @@ private slots:
     void saveRefusesWhatOpeningRefuses();
     void saveRefusesWhatCannotBeOpened_data();
     void saveRefusesWhatCannotBeOpened();
+    void boardCopiesKeepWhatTheBoardHeld_data();
+    void boardCopiesKeepWhatTheBoardHeld();
+    void editedBoardCopyIsHeldToTheLimits();
 };
 
 void TstSettingsFile::exampleFileBytes()
@@ -341,16 +332,16 @@ void TstSettingsFile::refusedFiles_data()
         << identifier(QStringLiteral("indicativo"), QStringLiteral("PY2XXXX"))
         << QStringLiteral("O campo \"indicativo\" tem 7 caracteres (\"PY2XXXX\"); o máximo é 6.");
     QTest::newRow("call sign in lower case")
-        << callsign(QStringLiteral("py2xx"))
+        << identifier(QStringLiteral("indicativo"), QStringLiteral("py2xx"))
         << QStringLiteral("O campo \"indicativo\" tem a letra minúscula \"p\"; o indicativo usa "
                           "letras maiúsculas (como \"PY2XX\").");
     QTest::newRow("accented call sign")
-        << callsign(QStringLiteral("PYÉ"))
+        << identifier(QStringLiteral("indicativo"), QStringLiteral("PYÉ"))
         << QStringLiteral("O campo \"indicativo\" tem o caractere \"É\", que o indicativo não "
                           "aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
                           "visíveis.");
     QTest::newRow("tab in the call sign")
-        << callsign(QStringLiteral("PY\t2"))
+        << identifier(QStringLiteral("indicativo"), QStringLiteral("PY\t2"))
         << QStringLiteral("O campo \"indicativo\" tem o caractere de código 9, que o indicativo "
                           "não aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
                           "visíveis.");
@@ -431,6 +422,83 @@ void TstSettingsFile::saveRefusesWhatCannotBeOpened()
     QCOMPARE(SettingsFile::Problem(data), message);
     QVERIFY_THROWS_EXCEPTION(QuelmaroError, SaveSettingsFile(data));
     QVERIFY(SettingsFile::Problem(example()).isEmpty());
+}
+
+void TstSettingsFile::boardCopiesKeepWhatTheBoardHeld_data()
+{
+    // What a board reported (its two texts), and the values a file of it
+    // says the window cannot show, by field.
+    QTest::addColumn<QByteArray>("settingsText");
+    QTest::addColumn<QByteArray>("identifierText");
+    QTest::addColumn<QStringList>("notShown");
+    QTest::newRow("within the limits") << QByteArray("2515000501911") << QByteArray("1 PY2XX3")
+                                       << QStringList();
+    QTest::newRow("sensitivity 30, anti-loop 999")
+        << QByteArray("3015009991911") << QByteArray("1 PY2XX3")
+        << QStringList{"sensibilidade", "anti_loop_ms"};
+    QTest::newRow("lower-case call sign, interval digit 9")
+        << QByteArray("2515000501911") << QByteArray("1 py2xx9")
+        << QStringList{"indicativo", "intervalo_min"};
+    QTest::newRow("flag digit 2, call sign left-aligned")
+        << QByteArray("2515000501912") << QByteArray("1PY2XX 3")
+        << QStringList{"debug", "indicativo"};
+}
+
+void TstSettingsFile::boardCopiesKeepWhatTheBoardHeld()
+{
+    QFETCH(QByteArray, settingsText);
+    QFETCH(QByteArray, identifierText);
+    QFETCH(QStringList, notShown);
+    const DeviceReport report =
+        DeviceTexts::ParseDeviceReport("\xC2\xA7" + settingsText + "\r\nCW=" + identifierText + "\r\n");
+    const SettingsFileData data = SettingsFile::FromReport(report, example().origin);
+    QVERIFY(SettingsFile::Problem(data).isEmpty());
+
+    // Saved and opened again, it gives the board back its texts byte for byte.
+    const QByteArray bytes = SaveSettingsFile(data);
+    const SettingsFileData opened = LoadSettingsFile(bytes);
+    QCOMPARE(opened, data);
+    QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Settings), settingsText);
+    QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Identifier), identifierText);
+    QCOMPARE(SaveSettingsFile(opened), bytes);
+    QVERIFY(opened.staleTexts.isEmpty());
+
+    // Each value the fields cannot show is named once.
+    const QStringList said = SettingsFile::ValuesNotShown(opened);
+    QCOMPARE(said.size(), notShown.size());
+    for (qsizetype i = 0; i < said.size(); ++i)
+        QVERIFY2(said.at(i).contains(u'"' + notShown.at(i) + u'"'), qPrintable(said.at(i)));
+    // A digit with no minutes is stored as no value at all.
+    if (identifierText.endsWith('9'))
+        QVERIFY(bytes.contains("\"intervalo_min\": null"));
+}
+
+void TstSettingsFile::editedBoardCopyIsHeldToTheLimits()
+{
+    const DeviceReport report =
+        DeviceTexts::ParseDeviceReport("\xC2\xA7" "3015000501911\r\nCW=1 py2xx3\r\n");
+    const QByteArray bytes = SaveSettingsFile(SettingsFile::FromReport(report, {}));
+
+    // A person changing a field of the settings: the group is no longer the
+    // board's text, so its limits hold again.
+    QByteArray edited = bytes;
+    edited.replace("\"relaxamento_ms\": 1500", "\"relaxamento_ms\": 1600");
+    try {
+        LoadSettingsFile(edited);
+        QFAIL("opened");
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("O campo \"sensibilidade\" vale 30; o permitido é de 5 a 25."));
+    }
+
+    // Changing the identifier's fields into good ones leaves the settings the
+    // board's: the identifier is then the person's, its text rebuilt.
+    edited = bytes;
+    edited.replace("\"py2xx\"", "\"PY2XX\"");
+    const SettingsFileData opened = LoadSettingsFile(edited);
+    QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Settings), QByteArray("3015000501911"));
+    QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Identifier), QByteArray("1 PY2XX3"));
+    QVERIFY(opened.staleTexts.contains(QStringLiteral("textos.identificador")));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsFile)

@@ -89,7 +89,9 @@ void TstSettingsTable::everyConsumerAgrees()
     QCOMPARE(d.getNumber(parsed), number);
 
     // A settings file keeps it.
-    const SettingsFileData data{value.settings, value.identifier, {}, {}};
+    SettingsFileData data;
+    data.settings = value.settings;
+    data.identifier = value.identifier;
     QCOMPARE(LoadSettingsFile(SaveSettingsFile(data)), data);
 
     // The command line's option gives it.
