@@ -79,9 +79,9 @@ void Tfrm::openSettingsTriggered()
                                "valores à placa exatamente como o arquivo os guarda, use a linha "
                                "de comando:\nquelmaro-cli write --port %3 --file \"%1\"\n\nPara "
                                "gravar outros valores, ajuste-os na janela e use 2.Gravar.")
-                    .arg(path, notShown.join(u'\n'), portSelector->currentText().isEmpty()
-                                                          ? QStringLiteral("PORTA")
-                                                          : portSelector->currentText()));
+                    .arg(path, notShown.join(u'\n'),
+                         portSelector->currentText().isEmpty() ? QStringLiteral("PORTA")
+                                                               : portSelector->currentText()));
             return;
         }
         SettingsOrigin origin;

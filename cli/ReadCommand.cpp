@@ -18,9 +18,10 @@ namespace {
 
 SettingsFileData asFile(const DeviceReport& report, const QString& port)
 {
-    return SettingsFile::FromReport(report, {QDateTime::currentDateTime().toString(Qt::ISODate),
-                                             QStringLiteral("lida da placa"), port,
-                                             QStringLiteral("Quelmaro " QUELMARO_VERSION)});
+    return SettingsFile::FromReport(report,
+                                    {QDateTime::currentDateTime().toString(Qt::ISODate),
+                                     QStringLiteral("lida da placa"), port,
+                                     QStringLiteral("Quelmaro " QUELMARO_VERSION)});
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // from a settings file, checked before the board is touched, then written.
 #include "CliSession.h"
 #include "CommandLine.h"
-#include "DeviceTexts.h"
 #include "Commands.h"
+#include "DeviceTexts.h"
 #include "ExitCodes.h"
 #include "FileStore.h"
 #include "PortArgument.h"

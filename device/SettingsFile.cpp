@@ -487,8 +487,7 @@ QByteArray TextToSend(const SettingsFileData& data, BoardText text)
     const QByteArray& kept = BoardTextOf(data, text);
     if (!kept.isEmpty())
         return kept;
-    return DeviceTexts::BuildText(
-        text, {data.settings, data.identifier.value_or(CwIdentifier{})});
+    return DeviceTexts::BuildText(text, {data.settings, data.identifier.value_or(CwIdentifier{})});
 }
 
 QStringList ValuesNotShown(const SettingsFileData& data)

@@ -5,6 +5,7 @@
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "RUtils.h"
+#include "SettingsFile.h"
 #include "StrToInt.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -92,15 +93,35 @@ void checkParsedReport(const DeviceReport& r, const QByteArray& input)
     }
 }
 
+// Whatever a board reported, its backup gives its texts back byte for byte.
+void checkBackup(const DeviceReport& r, const QByteArray& input)
+{
+    try {
+        const SettingsFileData kept =
+            LoadSettingsFile(SaveSettingsFile(SettingsFile::FromReport(r, {})));
+        if (SettingsFile::TextToSend(kept, BoardText::Settings) != r.settingsText
+            || (r.identifier
+                && SettingsFile::TextToSend(kept, BoardText::Identifier) != r.identifierText)
+            || kept.identifier.has_value() != r.identifier.has_value())
+            fail("a backup does not give the board's texts back", input);
+    } catch (const QuelmaroError& e) {
+        fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(), input);
+    }
+}
+
 void checkReport(const QByteArray& reply)
 {
     if (!DeviceTexts::HoldsReport(reply))
         return;
+    DeviceReport r;
     try {
-        checkParsedReport(DeviceTexts::ParseDeviceReport(reply), reply);
+        r = DeviceTexts::ParseDeviceReport(reply);
     } catch (const QuelmaroError&) {
         // A bad report is the user's error box, not a failure.
+        return;
     }
+    checkParsedReport(r, reply);
+    checkBackup(r, reply);
 }
 
 void checkAcknowledgement(const QByteArray& reply)

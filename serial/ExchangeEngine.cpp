@@ -315,9 +315,9 @@ void ExchangeEngine::backUp(const QByteArray& probeReply)
         // Whatever the board held, limits or not, is kept as it came.
         const QDateTime now = QDateTime::currentDateTime();
         const SettingsFileData data = SettingsFile::FromReport(
-            report, {now.toString(Qt::ISODate),
-                     QStringLiteral("configurações da placa antes da gravação"), m_link.device(),
-                     QStringLiteral("Quelmaro " QUELMARO_VERSION)});
+            report,
+            {now.toString(Qt::ISODate), QStringLiteral("configurações da placa antes da gravação"),
+             m_link.device(), QStringLiteral("Quelmaro " QUELMARO_VERSION)});
         const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
         emit logLine(QStringLiteral("Cópia de segurança das configurações anteriores: ")
                      + SaveBackup(folder, data, now));

@@ -431,8 +431,8 @@ void TstSettingsFile::boardCopiesKeepWhatTheBoardHeld_data()
     QTest::addColumn<QByteArray>("settingsText");
     QTest::addColumn<QByteArray>("identifierText");
     QTest::addColumn<QStringList>("notShown");
-    QTest::newRow("within the limits") << QByteArray("2515000501911") << QByteArray("1 PY2XX3")
-                                       << QStringList();
+    QTest::newRow("within the limits")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << QStringList();
     QTest::newRow("sensitivity 30, anti-loop 999")
         << QByteArray("3015009991911") << QByteArray("1 PY2XX3")
         << QStringList{"sensibilidade", "anti_loop_ms"};
@@ -449,8 +449,8 @@ void TstSettingsFile::boardCopiesKeepWhatTheBoardHeld()
     QFETCH(QByteArray, settingsText);
     QFETCH(QByteArray, identifierText);
     QFETCH(QStringList, notShown);
-    const DeviceReport report =
-        DeviceTexts::ParseDeviceReport("\xC2\xA7" + settingsText + "\r\nCW=" + identifierText + "\r\n");
+    const DeviceReport report = DeviceTexts::ParseDeviceReport(
+        "\xC2\xA7" + settingsText + "\r\nCW=" + identifierText + "\r\n");
     const SettingsFileData data = SettingsFile::FromReport(report, example().origin);
     QVERIFY(SettingsFile::Problem(data).isEmpty());
 
@@ -475,8 +475,8 @@ void TstSettingsFile::boardCopiesKeepWhatTheBoardHeld()
 
 void TstSettingsFile::editedBoardCopyIsHeldToTheLimits()
 {
-    const DeviceReport report =
-        DeviceTexts::ParseDeviceReport("\xC2\xA7" "3015000501911\r\nCW=1 py2xx3\r\n");
+    const DeviceReport report = DeviceTexts::ParseDeviceReport("\xC2\xA7"
+                                                               "3015000501911\r\nCW=1 py2xx3\r\n");
     const QByteArray bytes = SaveSettingsFile(SettingsFile::FromReport(report, {}));
 
     // A person changing a field of the settings: the group is no longer the
