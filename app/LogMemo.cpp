@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FileStore.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -109,7 +111,10 @@ LogMemo::LogMemo(QWidget* parent)
 
 void LogMemo::addLine(const QString& line)
 {
-    const qint64 first = m_dropped + rowCount() - 1;
+    // What the monitor's view held back comes first, ended, so that the log
+    // keeps the order things came in; the monitor then starts a new line.
+    const qint64 first = dropPendingRow();
+    showRaw(m_view.finish());
     if (!m_rows.back().text.isEmpty())
         breakLine();
     append(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -132,20 +137,26 @@ void LogMemo::appendRaw(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    const qint64 first = m_dropped + rowCount() - 1;
-    const QString in = decode(bytes);
-    for (const QChar c : in) {
-        if (c == u'\n' && m_lastWasCR) {
-            m_lastWasCR = false; // second half of CR LF
-            continue;
-        }
-        m_lastWasCR = c == u'\r';
-        if (m_lastWasCR || c == u'\n')
-            breakLine();
-        else
-            appendChar(c);
-    }
+    const qint64 first = dropPendingRow();
+    showRaw(m_view.take(bytes));
+    showPendingRow();
     finishAppend(first);
+}
+
+void LogMemo::setView(View view)
+{
+    if (view == this->view())
+        return;
+    const qint64 first = dropPendingRow();
+    showRaw(m_view.change(view == View::Timestamps, view == View::Hex));
+    finishAppend(first);
+}
+
+LogMemo::View LogMemo::view() const
+{
+    if (m_view.hex())
+        return View::Hex;
+    return m_view.timestamps() ? View::Timestamps : View::Text;
 }
 
 void LogMemo::clearLog()
@@ -155,6 +166,8 @@ void LogMemo::clearLog()
     m_dropped = 0;
     m_decoder.resetState();
     m_lastWasCR = false;
+    m_view = MonitorView(m_view.timestamps(), m_view.hex());
+    m_pendingRow = false;
     m_anchor = m_caret = {};
     m_followEnd = true;
     syncScrollBar(true);
@@ -229,6 +242,22 @@ QMenu* LogMemo::createContextMenu()
             box.exec();
         }
     });
+    menu->addSeparator();
+    QMenu* views = menu->addMenu(QStringLiteral("Exibição do monitor"));
+    views->setObjectName(QStringLiteral("LogMemoViews"));
+    auto* choice = new QActionGroup(views); // one view at a time
+    const std::pair<View, QString> captions[] = {
+        {View::Text, QStringLiteral("Texto")},
+        {View::Timestamps, QStringLiteral("Com o tempo de cada linha")},
+        {View::Hex, QStringLiteral("Hexadecimal")},
+    };
+    for (const auto& entry : captions) {
+        const View view = entry.first;
+        QAction* action = views->addAction(entry.second, this, [this, view] { setView(view); });
+        action->setCheckable(true);
+        action->setChecked(view == this->view());
+        choice->addAction(action);
+    }
     menu->setObjectName(QStringLiteral("LogMemoMenu"));
     return menu;
 }
@@ -243,6 +272,54 @@ void LogMemo::append(const QString& text)
         else
             appendChar(c);
     }
+}
+
+void LogMemo::showRaw(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    for (const QChar c : decode(bytes)) {
+        if (c == u'\n' && m_lastWasCR) {
+            m_lastWasCR = false; // second half of CR LF
+            continue;
+        }
+        m_lastWasCR = c == u'\r';
+        if (m_lastWasCR || c == u'\n')
+            breakLine();
+        else
+            appendChar(c);
+    }
+}
+
+void LogMemo::showPendingRow()
+{
+    const QByteArray row = m_view.pending();
+    if (row.isEmpty())
+        return;
+    if (!m_rows.back().text.isEmpty())
+        breakLine();
+    for (const char c : row) // hex digits and printable ASCII only
+        appendChar(QLatin1Char(c));
+    m_pendingRow = true;
+}
+
+qint64 LogMemo::dropPendingRow()
+{
+    if (m_pendingRow) {
+        m_pendingRow = false;
+        // Its rows are the last line's.
+        size_t first = m_rows.size() - 1;
+        while (first > 0 && m_rows[first - 1].continues)
+            --first;
+        // Whatever comes in their place may take fewer rows.
+        updateRows(m_dropped + qint64(first), m_dropped + rowCount() - 1);
+        m_rows.resize(first + 1);
+        m_rows.back() = Row();
+        const Spot start{m_dropped + qint64(first), 0};
+        m_anchor = std::min(m_anchor, start);
+        m_caret = std::min(m_caret, start);
+    }
+    return m_dropped + rowCount() - 1;
 }
 
 void LogMemo::appendChar(QChar c)

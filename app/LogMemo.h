@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorView.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
@@ -40,6 +42,11 @@ class QPainter;
 // with the mouse or Ctrl+A, copied with Ctrl+C or the context menu, and saved
 // to a file from the context menu. It looks like a terminal, lime on black,
 // whatever the theme.
+//
+// The monitor's bytes show in the view chosen in the context menu: as text,
+// as text with the time of each line, or as hex with the text beside, cut
+// by the same MonitorView the command line prints with. A hex row not yet
+// full shows at once and is replaced as its bytes come.
 class LogMemo final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -54,10 +61,18 @@ public:
     void addLine(const QString& line);
     // Bytes from the board as a line of their own (they may hold line ends).
     void addLine(const QByteArray& bytes);
-    // Bytes from the board as they come: CR LF, a lone CR and a lone LF each
-    // make one line break, also when a CR LF pair is split between two calls.
+    // Bytes from the board as they come, in the monitor's view: CR LF, a
+    // lone CR and a lone LF each make one line break, also when a CR LF pair
+    // is split between two calls.
     void appendRaw(const QByteArray& bytes);
+    // Empties the log; the view's clock starts again (the monitor starts).
     void clearLog();
+
+    // How appendRaw shows what comes from now on; what is already shown
+    // stays as it is.
+    enum class View { Text, Timestamps, Hex };
+    void setView(View view);
+    View view() const;
 
     // Everything held, rows of one line joined, lines ended by "\n" except
     // the last one.
@@ -73,7 +88,9 @@ public:
     // Writes what the log holds, UTF-8 with the system's line ends; on
     // failure returns the system's reason.
     bool saveTo(const QString& path, QString* error = nullptr) const;
-    // The context menu's entries: "Copiar", "Selecionar tudo", "Salvar log…".
+    // The context menu's entries: "Copiar", "Selecionar tudo", "Salvar log…"
+    // and the monitor's view ("Exibição do monitor": "Texto", "Com o tempo
+    // de cada linha", "Hexadecimal").
     QMenu* createContextMenu();
 
 signals:
@@ -114,6 +131,13 @@ private:
     };
 
     void append(const QString& text);
+    // The view's output, decoded as it comes.
+    void showRaw(const QByteArray& bytes);
+    // The view's hex row not yet full, shown as the log's last line.
+    void showPendingRow();
+    // Takes that row away again, to be shown anew with what comes; returns
+    // the row where the log goes on.
+    qint64 dropPendingRow();
     void appendChar(QChar c);
     // Starts the next row of the line; "full": the row has no room left, so
     // the line may go on from its last separator.
@@ -157,6 +181,8 @@ private:
     qint64 m_shownTop = 0; // the row at the top of what the viewport shows
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     bool m_lastWasCR = false;
+    MonitorView m_view;
+    bool m_pendingRow = false; // the last line is the view's row not yet full
     bool m_followEnd = true;
     bool m_syncing = false; // the scroll bar is being set from the text, not by the user
     QBasicTimer m_barTimer; // the scroll bar is behind the rows until it fires

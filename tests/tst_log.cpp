@@ -1,7 +1,7 @@
 // The troubleshooting log: line ends as the board sends them, a bound on
 // what it keeps, endless lines (also of characters of no width), where rows
-// wrap, following the end, selecting, copying and saving, and colours that
-// can be read.
+// wrap, following the end, selecting, copying and saving, colours that can
+// be read, and the monitor's views chosen in the context menu.
 #include "LogMemo.h"
 
 #include <QAction>
@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -83,6 +84,44 @@ QString hex(QRgb c)
     return QColor(c).name();
 }
 
+// The monitor's views in the log's context menu, as the user finds them:
+// each entry's caption, and the one checked.
+struct ViewChoices {
+    QStringList captions;
+    QString checked;
+};
+
+ViewChoices viewChoices(LogMemo& log, const QString& choose = {})
+{
+    ViewChoices found;
+    std::unique_ptr<QMenu> menu(log.createContextMenu());
+    QMenu* views = nullptr;
+    for (const QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Exibição do monitor"))
+            views = a->menu();
+    if (!views)
+        return found;
+    for (QAction* a : views->actions()) {
+        found.captions.append(a->text());
+        if (a->isChecked())
+            found.checked += a->text();
+        if (a->text() == choose)
+            a->trigger();
+    }
+    return found;
+}
+
+// "[   1.234 s] ": when a line began, since the monitor started.
+const QString kStamp = QStringLiteral("\\[ *\\d+\\.\\d{3} s\\] ");
+
+QString rowsIn(const LogMemo& log)
+{
+    QStringList rows;
+    for (int row = 0; row < log.rowCount(); ++row)
+        rows.append(log.rowText(row));
+    return rows.join(u'|');
+}
+
 } // namespace
 
 class TstLog : public QObject {
@@ -100,6 +139,9 @@ private slots:
     void followsTheEndUnlessScrolledUp();
     void selectAndCopy();
     void saveLog();
+    void monitorViews_data();
+    void monitorViews();
+    void viewAppliesFromItsChoice();
 };
 
 void TstLog::lineEnds_data()
@@ -360,6 +402,111 @@ void TstLog::saveLog()
     // A place that cannot be written says why, and is not reported saved.
     QVERIFY(!log.saveTo(dir.filePath(QStringLiteral("no/such/dir/log.txt")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TstLog::monitorViews_data()
+{
+    QTest::addColumn<QString>("choice"); // the context menu's entry
+    QTest::addColumn<QString>("shown");  // a pattern for all the log shows
+    using R = QRegularExpression;
+    QTest::newRow("text") << "Texto" << R::escape(QStringLiteral("VOX v1.3\n§0512003000010\n"));
+    QTest::newRow("timestamps") << "Com o tempo de cada linha"
+                                << kStamp + "VOX v1\\.3\n" + kStamp + "§0512003000010\n";
+    // 27 bytes: a full row, and the rest as it would print now, the line
+    // not yet ended.
+    QTest::newRow("hex")
+        << "Hexadecimal"
+        << R::escape(QStringLiteral("56 4f 58 20 76 31 2e 33 0d 0a c2 a7 30 35 31 32"
+                                    "  |VOX v1.3....0512|\n")
+                     + QStringLiteral("30 30 33 30 30 30 30 31 30 0d 0a").leftJustified(47)
+                     + "  |003000010..|");
+}
+
+void TstLog::monitorViews()
+{
+    // The same bytes from the board, in the pieces the port gives them (a
+    // CR LF and a character split), in the view chosen from the menu.
+    QFETCH(QString, choice);
+    QFETCH(QString, shown);
+    const QList<QByteArray> pieces{"VOX v1.3\r", "\n\xC2",
+                                   "\xA7"
+                                   "0512003",
+                                   "000010\r\n"};
+    ShownLog s;
+    const ViewChoices before = viewChoices(s.log, choice);
+    QCOMPARE(before.captions,
+             (QStringList{QStringLiteral("Texto"), QStringLiteral("Com o tempo de cada linha"),
+                          QStringLiteral("Hexadecimal")}));
+    QCOMPARE(before.checked, QStringLiteral("Texto")); // the default
+    QCOMPARE(viewChoices(s.log).checked, choice);      // one at a time
+    for (const QByteArray& piece : pieces)
+        s.log.appendRaw(piece);
+    const QString text = s.log.toPlainText();
+    QVERIFY2(QRegularExpression(u'^' + shown + u'$').match(text).hasMatch(), qPrintable(text));
+
+    // The default shows what a log never set to any view does.
+    LogMemo untouched;
+    for (const QByteArray& piece : pieces)
+        untouched.appendRaw(piece);
+    QCOMPARE(untouched.toPlainText(), QStringLiteral("VOX v1.3\n§0512003000010\n"));
+
+    // The menu keeps its other entries.
+    QStringList entries;
+    std::unique_ptr<QMenu> menu(s.log.createContextMenu());
+    for (const QAction* a : menu->actions())
+        entries.append(a->text());
+    for (const char* entry : {"Copiar", "Selecionar tudo", "Salvar log…"})
+        QVERIFY2(entries.contains(QString::fromUtf8(entry)), qPrintable(entries.join(u'|')));
+}
+
+void TstLog::viewAppliesFromItsChoice()
+{
+    ShownLog s;
+    const auto expect = [&](const QString& pattern) {
+        const QString text = s.log.toPlainText();
+        return QRegularExpression(u'^' + pattern + u'$',
+                                  QRegularExpression::DotMatchesEverythingOption)
+            .match(text)
+            .hasMatch();
+    };
+    using R = QRegularExpression;
+    // In the middle of a line: what is shown stays, the stamps begin with
+    // the next line.
+    s.log.appendRaw("antes\r\nme");
+    viewChoices(s.log, QStringLiteral("Com o tempo de cada linha"));
+    s.log.appendRaw("io\r\nVOX");
+    QVERIFY2(expect(R::escape(QStringLiteral("antes\nmeio\n")) + kStamp + "VOX"),
+             qPrintable(s.log.toPlainText()));
+
+    // Hex rows start on a line of their own; the row not yet full grows in
+    // place as bytes come, never shown twice.
+    viewChoices(s.log, QStringLiteral("Hexadecimal"));
+    s.log.appendRaw("ok");
+    s.log.appendRaw("\r\n");
+    const QString okRow = QStringLiteral("6f 6b 0d 0a") + QString(36, u' ') + "  |ok..|";
+    QVERIFY2(expect(".*VOX\n" + R::escape(okRow)), qPrintable(s.log.toPlainText()));
+
+    // A line of the log ends the row held back, in the order things came.
+    s.log.addLine(QStringLiteral("Porta fechada"));
+    s.log.appendRaw(QByteArray(40, 'U'));
+    const QString full = QStringLiteral("55 ").repeated(15) + "55  |" + QString(16, u'U') + '|';
+    const QString part = QStringLiteral("55 ").repeated(7) + "55" + QString(24, u' ') + "  |"
+        + QString(8, u'U') + '|';
+    QVERIFY2(expect(".*VOX\n"
+                    + R::escape(okRow + "\nPorta fechada\n" + full + '\n' + full + '\n' + part)),
+             qPrintable(s.log.toPlainText()));
+    // The rows of the log's width still hold the hex rows, the one not yet
+    // full included.
+    QVERIFY2(s.log.rowCount() > 8, qPrintable(rowsIn(s.log)));
+    for (int row = 0; row < s.log.rowCount(); ++row) {
+        const int w = s.log.fontMetrics().horizontalAdvance(s.log.rowText(row));
+        QVERIFY2(w <= s.log.viewport()->width(), qPrintable(rowsIn(s.log)));
+    }
+
+    // Back to text: the row held back shows ended, then the bytes as they are.
+    viewChoices(s.log, QStringLiteral("Texto"));
+    s.log.appendRaw("fim");
+    QVERIFY2(expect(".*" + R::escape(part + "\nfim")), qPrintable(s.log.toPlainText()));
 }
 
 QTEST_MAIN(TstLog)

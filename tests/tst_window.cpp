@@ -1,11 +1,14 @@
-// The window: initial state, the rules between controls, and the settings
-// going from controls to texts and from a report to controls.
+// The window: initial state, the rules between controls, the settings
+// going from controls to texts and from a report to controls, and the views
+// of the serial monitor.
 #include "FrmControls.h"
 #include "LogMemo.h"
 #include "WindowRig.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -48,6 +51,25 @@ void type(QWidget* w, const QString& text)
         QApplication::sendEvent(w, &press);
     }
 }
+
+// A view of the monitor chosen as a person does: a right-click on the log,
+// then the entry under "Exibição do monitor".
+bool chooseLogView(LogMemo& log, const QString& caption)
+{
+    const QPoint at(10, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, log.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log.viewport(), &click);
+    std::unique_ptr<QMenu> menu(log.findChild<QMenu*>(QStringLiteral("LogMemoMenu")));
+    QMenu* views = menu ? menu->findChild<QMenu*>(QStringLiteral("LogMemoViews")) : nullptr;
+    if (!views || !menu->isVisible())
+        return false;
+    for (QAction* a : views->actions())
+        if (a->text() == caption) {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
 } // namespace
 
 class TstWindow : public QObject {
@@ -72,6 +94,7 @@ private slots:
     void boxesShowPlainText();
     void detailsBelongToTheBoxSubject();
     void readAndWriteLeaveATrace();
+    void monitorViewsFromTheLogMenu();
 };
 
 void TstWindow::initialState()
@@ -547,6 +570,84 @@ void TstWindow::readAndWriteLeaveATrace()
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), bar->maximum());
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
+}
+
+void TstWindow::monitorViewsFromTheLogMenu()
+{
+    // The board prints its report each time the monitor opens the port (it
+    // restarts then): the same bytes, shown in the view last chosen.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    f.showTroubleshooting();
+    LogMemo& log = *ui(f).Memo1;
+    auto* engine = f.findChild<ExchangeEngine*>(QStringLiteral("engine"));
+    const QByteArray report = rig.line->board.bootOutput();
+    const QString asText = QString::fromUtf8(report).replace(QStringLiteral("\r\n"), "\n");
+
+    // Empty: left as the window starts.
+    const QStringList choices{QString(), QStringLiteral("Hexadecimal"),
+                              QStringLiteral("Com o tempo de cada linha"), QStringLiteral("Texto")};
+    QStringList shown;
+    qint64 monitorMs = 0; // how long the timed view's monitor ran
+    for (const QString& choice : choices) {
+        if (!choice.isEmpty())
+            QVERIFY2(chooseLogView(log, choice), qPrintable(choice));
+        qsizetype got = 0;
+        const auto counted = connect(engine, &ExchangeEngine::monitorData, &log,
+                                     [&](const QByteArray& bytes) { got += bytes.size(); });
+        QElapsedTimer running;
+        running.start();
+        ui(f).ToggleBox1->click();
+        QVERIFY(ui(f).ToggleBox1->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(got, report.size(), 5000);
+        if (choice == choices[2])
+            monitorMs = running.elapsed();
+        ui(f).ToggleBox1->click();
+        disconnect(counted);
+        shown.append(log.toPlainText());
+    }
+
+    // The text as it came, as the window always showed it, and again once
+    // chosen back.
+    QCOMPARE(shown[0], asText);
+    QCOMPARE(shown[3], asText);
+
+    // Hex: rows of 16 bytes with their text beside, the last one as far as
+    // it goes; together they are the bytes that came.
+    const QRegularExpression hexRow(
+        QStringLiteral("^((?:[0-9a-f]{2} )*[0-9a-f]{2}) *  \\|([ -~]{1,16})\\|$"));
+    const QStringList rows = shown[1].split(u'\n');
+    QByteArray bytes;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QRegularExpressionMatch row = hexRow.match(rows[i]);
+        QVERIFY2(row.hasMatch(), qPrintable(shown[1]));
+        const QByteArray in = QByteArray::fromHex(row.captured(1).toLatin1());
+        QCOMPARE(row.captured(2).size(), in.size());
+        if (i + 1 < rows.size())
+            QCOMPARE(in.size(), 16);
+        bytes += in;
+    }
+    QCOMPARE(bytes, report);
+
+    // Timed: each line after the time it began since the monitor started
+    // (the board's boot delay at least, and no more than the monitor ran).
+    const QRegularExpression timedLine(QStringLiteral("^\\[ *(\\d+\\.\\d{3}) s\\] (.*)$"));
+    QString unstamped;
+    double last = 0;
+    const QStringList lines = shown[2].split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch timed = timedLine.match(line);
+        QVERIFY2(timed.hasMatch(), qPrintable(shown[2]));
+        const double at = timed.captured(1).toDouble();
+        QVERIFY2(at >= last && at * 1000 >= rig.line->board.options().bootDelayMs - 100
+                     && at * 1000 <= monitorMs,
+                 qPrintable(QStringLiteral("%1 (ran %2 ms)").arg(shown[2]).arg(monitorMs)));
+        last = at;
+        unstamped += timed.captured(2) + u'\n';
+    }
+    QCOMPARE(unstamped, asText);
 }
 
 QTEST_MAIN(TstWindow)

@@ -40,8 +40,12 @@ QByteArray MonitorView::take(const QByteArray& bytes)
         }
         return out;
     }
-    if (!m_timestamps)
+    if (!m_timestamps) {
+        // Kept even here, for a change to another view in mid-line.
+        if (!bytes.isEmpty())
+            m_lineStart = bytes.endsWith('\n');
         return bytes;
+    }
     for (char c : bytes) {
         if (m_lineStart && c != '\n') {
             out += stamp();
@@ -56,7 +60,29 @@ QByteArray MonitorView::take(const QByteArray& bytes)
 
 QByteArray MonitorView::finish()
 {
+    m_lineStart = true;
     if (m_hex && !m_row.isEmpty())
         return hexRow(std::exchange(m_row, {}));
     return {};
+}
+
+QByteArray MonitorView::pending() const
+{
+    return m_row.isEmpty() ? QByteArray() : hexRow(m_row).chopped(1);
+}
+
+QByteArray MonitorView::change(bool timestamps, bool hex)
+{
+    if (timestamps == m_timestamps && hex == m_hex)
+        return {};
+    // Hex rows always end their line; text goes on where it stopped, and
+    // its first stamp waits for the next line.
+    QByteArray out = m_hex ? finish() : QByteArray();
+    if (hex && !m_lineStart) {
+        out += '\n';
+        m_lineStart = true;
+    }
+    m_timestamps = timestamps;
+    m_hex = hex;
+    return out;
 }
