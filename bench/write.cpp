@@ -5,6 +5,9 @@
 // restart (0.8 s more with the simulated board).
 //   bench_write RUNS
 //     "write median_ms <x> min_ms <a> max_ms <b> n <RUNS>"
+//     "write_box median_ms ..." click to the success box (7.2 s by design:
+//         the conversation before its closing 0.1 s pulse)
+//     "write_heartbeat worst_late_ms <x>" a 10 ms timer's worst lateness
 //     "write_steps <step> <ms> ..." the board's view of the last run's gaps
 #include "BoardProcess.h"
 #include "FakePorts.h"
@@ -45,6 +48,9 @@ int main(int argc, char* argv[])
         die("the simulated board did not start");
 
     auto dialogs = std::make_shared<DialogLog>();
+    // A write from a fresh window asks before sending values nobody chose:
+    // answered yes, as a person at the window would.
+    dialogs->confirmAnswer = true;
     auto ports = std::make_shared<PortSet>();
     ports->names = {board.path()};
     TfrmServices services;
@@ -71,6 +77,15 @@ int main(int argc, char* argv[])
 
     const auto idle = [&] { return ui(f).Button2->isEnabled() && !ui(f).LazSerial->active(); };
     std::vector<double> ms;
+    // Click to the success box: the conversation before the closing pulse
+    // and the check, which come once the box is closed.
+    std::vector<double> toBox;
+    QElapsedTimer clock;
+    double boxAt = -1;
+    dialogs->whileOpen = [&](const QString& text) {
+        if (text == kSuccess)
+            boxAt = double(clock.nsecsElapsed()) / 1e6;
+    };
     for (int run = 0; run < runs; ++run) {
         dialogs->messages.clear();
         ui(f).Button1->setEnabled(true); // as after a read
@@ -81,7 +96,8 @@ int main(int argc, char* argv[])
             if (idle())
                 loop.quit();
         });
-        QElapsedTimer clock;
+        boxAt = -1;
+        writing = true;
         clock.start();
         ui(f).Button1->click();
         poll.start(1);
@@ -92,6 +108,7 @@ int main(int argc, char* argv[])
         if (!idle() || dialogs->messages != QStringList{kSuccess})
             die("the write did not succeed");
         ms.push_back(took);
+        toBox.push_back(boxAt);
         QEventLoop pause;
         QTimer::singleShot(500, &pause, &QEventLoop::quit);
         pause.exec();
@@ -101,6 +118,9 @@ int main(int argc, char* argv[])
     std::printf("write_heartbeat worst_late_ms %lld\n", worstLate);
     std::printf("write median_ms %.1f min_ms %.1f max_ms %.1f n %d\n", sorted[sorted.size() / 2],
                 sorted.front(), sorted.back(), runs);
+    std::sort(toBox.begin(), toBox.end());
+    std::printf("write_box median_ms %.1f min_ms %.1f max_ms %.1f n %d\n", toBox[toBox.size() / 2],
+                toBox.front(), toBox.back(), runs);
 
     // The board's clock for the last run: where any time beyond the design goes.
     qint64 opened = -1, closed = -1;

@@ -60,6 +60,7 @@ private slots:
     void onlyTheSettingsAnswerIsAnAcknowledgement();
     void resetKeepsStoredValuesAndDropsHalfConfiguration();
     void badFieldSpoilsOnlyTheReport();
+    void reportWithoutCwLineStillStoresTheIdentifier();
     void fragments_data();
     void fragments();
     void parseOptions_data();
@@ -224,6 +225,25 @@ void TestBoard::badFieldSpoilsOnlyTheReport()
     QVERIFY(board.bootOutput().contains(kSectionMark + "Z5" + kNewSettings.mid(2)));
 }
 
+void TestBoard::reportWithoutCwLineStillStoresTheIdentifier()
+{
+    BoardOptions options;
+    options.noIdentifierLine = true;
+    BoardLogic board(options);
+    QCOMPARE(board.bootOutput(),
+             QByteArray("Quelmaro VOX board v1.3\r\n") + kSectionMark + kDefaultSettings + "\r\n");
+    QVERIFY(!ParseDeviceReport(board.bootOutput()).identifier);
+    // The conversation is the usual one: the identifier is acknowledged and
+    // kept, only never shown.
+    QCOMPARE(board.receive("*" + kNewSettings + kNewIdentifier), kFullConversationReply);
+    QCOMPARE(board.identifier(), kNewIdentifier);
+    board.reset();
+    const DeviceReport report = ParseDeviceReport(board.bootOutput());
+    QCOMPARE(BuildSettingsText(report.settings), kNewSettings);
+    QVERIFY(!report.identifier);
+    QVERIFY(!board.bootOutput().contains(kCwMarker));
+}
+
 void TestBoard::fragments_data()
 {
     QTest::addColumn<int>("size");
@@ -259,7 +279,8 @@ void TestBoard::parseOptions_data()
     QTest::newRow("everything") << QStringList{"--settings",  "1015000501301",  "--identifier",
                                                "1 PY2AB3",    "--silent",       "--refuse",
                                                "--bad-field", "--slow",         "--boot-delay",
-                                               "0",           "--hangup-after", "1500"}
+                                               "0",           "--hangup-after", "1500",
+                                               "--no-cw"}
                                 << true;
     QTest::newRow("settings too short") << QStringList{"--settings", "051200300001"} << false;
     QTest::newRow("settings too long") << QStringList{"--settings", "05120030000100"} << false;
@@ -289,12 +310,12 @@ void TestBoard::parseOptions()
         QCOMPARE(o.bootDelayMs, 700);
         QCOMPARE(o.hangupAfterMs, -1);
         QCOMPARE(o.fragmentBytes, 0);
-        QVERIFY(!o.silent && !o.refuse && !o.badField);
+        QVERIFY(!o.silent && !o.refuse && !o.badField && !o.noIdentifierLine);
         return;
     }
     QCOMPARE(o.settings, kNewSettings);
     QCOMPARE(o.identifier, kNewIdentifier);
-    QVERIFY(o.silent && o.refuse && o.badField);
+    QVERIFY(o.silent && o.refuse && o.badField && o.noIdentifierLine);
     QCOMPARE(o.fragmentBytes, 3);
     QCOMPARE(o.fragmentGapMs, 30);
     QCOMPARE(o.bootDelayMs, 0);

@@ -1,6 +1,7 @@
 // quelmaro-cli: its options checked as the window checks its controls, and
 // the program itself against the simulated board, exit statuses included.
 #include "BoardProcess.h"
+#include "FileStore.h"
 #include "FrmControls.h"
 #include "MonitorView.h"
 #include "Pty.h"
@@ -8,6 +9,7 @@
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -36,12 +38,18 @@ Run finished(QProcess& p)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// stdoutFile: where standard output goes instead of the pipe.
-Run cli(const QStringList& args, const QString& stdoutFile = {})
+// stdoutFile: where standard output goes instead of the pipe; dataHome:
+// the XDG data folder, where a write keeps its backups.
+Run cli(const QStringList& args, const QString& stdoutFile = {}, const QString& dataHome = {})
 {
     QProcess p;
     if (!stdoutFile.isEmpty())
         p.setStandardOutputFile(stdoutFile);
+    if (!dataHome.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        p.setProcessEnvironment(env);
+    }
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     return finished(p);
 }
@@ -97,6 +105,8 @@ private slots:
     void monitorKeepsItsLog();
     void writeStatuses_data();
     void writeStatuses();
+    void boardWithoutCwLine_data();
+    void boardWithoutCwLine();
     void badArguments_data();
     void badArguments();
     void readLosingTheLineMidReport();
@@ -498,6 +508,76 @@ void TstCli::writeStatuses()
         {"write", "--port", b.path(), "--settings", "0512003000010", "--identifier", "0      0"});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TstCli::boardWithoutCwLine_data()
+{
+    QTest::addColumn<QStringList>("args"); // after the command's --port
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("sent"); // what the board received
+    QTest::newRow("read: the identifier is not known")
+        << QStringList{"read"} << 0 << "(a placa não informou)"
+        << "A placa não informou o identificador CW (indicativo e intervalo)." << QStringList{};
+    // Only the settings can be checked after the write, and that is said,
+    // not warned about; the backup keeps what the board showed.
+    QTest::newRow("write giving the identifier")
+        << QStringList{"write",        "--sensibilidade", "12",          "--cw", "sim",
+                       "--indicativo", "pu2abc",          "--intervalo", "30"}
+        << 0 << ""
+        << "O identificador CW não pôde ser conferido: a placa não o informa no relatório."
+        << QStringList{"*", "1215000501911", "1PU2ABC2"};
+    // Writing would wipe the call sign the board holds but did not show.
+    QTest::newRow("write without the identifier is refused")
+        << QStringList{"write", "--sensibilidade", "12"} << 2 << ""
+        << "O relatório da placa não traz o identificador CW" << QStringList{};
+}
+
+void TstCli::boardWithoutCwLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QStringList, sent);
+    BoardProcess board({"--no-cw", "--settings", "2515000501911", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.ok());
+    QTemporaryDir dataHome;
+    const Run r =
+        cli(QStringList{args.first(), "--port", board.path()} + args.mid(1), {}, dataHome.path());
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("A placa não confirmou")), qPrintable(r.err));
+    QStringList got;
+    for (const BoardProcess::Event& e : board.hostSent())
+        got << e.text;
+    QCOMPARE(got, sent);
+
+    // A backup exactly when something was sent: the settings the board
+    // showed, and no identifier made up for it.
+    static const QRegularExpression kept(
+        QStringLiteral("Cópia de segurança das configurações anteriores: (.+)$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch backup = kept.match(r.err);
+    QCOMPARE(backup.hasMatch(), !sent.isEmpty());
+    if (sent.isEmpty()) {
+        QDirIterator files(dataHome.path(), {QStringLiteral("*.json")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        const QString stray = files.hasNext() ? files.next() : QString();
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        return;
+    }
+    const QString path = backup.captured(1);
+    QVERIFY2(path.startsWith(dataHome.path() + u'/'), qPrintable(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains("identificador"), qPrintable(path));
+    const SettingsFileData data = LoadSettingsFileFrom(path);
+    QCOMPARE(DeviceTexts::BuildSettingsText(data.settings), QByteArray("2515000501911"));
+    QVERIFY(!data.identifier);
+    QVERIFY(board.firstEvent(QStringLiteral("identifier stored: \"1PU2ABC2\"")) >= 0);
 }
 
 void TstCli::writeInterrupted_data()

@@ -16,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -37,22 +40,40 @@ QByteArray garbage(qsizetype size, bool zeroBytes)
     return bytes;
 }
 
-// Writes on the board's side from its own thread, as fast as the line takes it.
+// Writes on the board's side from its own thread, as fast as the line takes
+// it. The writer gives up when the case ends: a read that stopped early
+// leaves the line unread, and waiting on it would hold the case until
+// CTest's timeout instead of letting it fail.
 class Flood {
 public:
     Flood(const Pty& pty, QByteArray bytes)
-        : m_thread([&pty, bytes = std::move(bytes), this] {
+        : m_thread([fd = pty.master(), bytes = std::move(bytes), this] {
             constexpr qsizetype kChunk = 4096;
-            for (qsizetype at = 0; at < bytes.size(); at += kChunk)
-                pty.write(bytes.mid(at, kChunk));
-            m_done = true;
+            qsizetype at = 0;
+            while (at < bytes.size() && !m_stop) {
+                const ssize_t n = ::write(fd, bytes.constData() + at,
+                                          size_t(std::min(kChunk, bytes.size() - at)));
+                if (n > 0)
+                    at += n;
+                else if (n < 0 && errno == EAGAIN)
+                    ::usleep(1000); // the line is full: the reader is behind, or gone
+                else if (n < 0 && errno != EINTR)
+                    break;
+            }
+            m_done = at == bytes.size();
         })
     {
     }
-    ~Flood() { m_thread.join(); }
+    ~Flood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // Every byte went out.
     bool done() const { return m_done; }
 
 private:
+    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
     std::thread m_thread;
 };

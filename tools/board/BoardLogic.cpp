@@ -51,7 +51,8 @@ QByteArray BoardLogic::bootOutput() const
     QByteArray report = m_settings;
     if (m_options.badField)
         report.replace(0, 2, "Z5");
-    return kBanner + kSectionMark + report + "\r\nCW=" + m_identifier + "\r\n";
+    const QByteArray output = kBanner + kSectionMark + report + "\r\n";
+    return m_options.noIdentifierLine ? output : output + "CW=" + m_identifier + "\r\n";
 }
 
 QByteArray BoardLogic::receive(const QByteArray& bytes)
@@ -126,6 +127,9 @@ struct Options {
     QCommandLineOption storeWrong{"store-wrong",
                                   "Acknowledge settings but store another sensitivity and "
                                   "call sign."};
+    QCommandLineOption noCw{"no-cw",
+                            "Print the report without its CW line (the identifier is still "
+                            "received and stored)."};
     QCommandLineOption slow{"slow", "Send output 3 bytes at a time, 30 ms apart."};
     QCommandLineOption cwDelay{
         "cw-delay", "Print the report's CW line this many ms after its settings line.", "ms"};
@@ -143,7 +147,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOption(cwDelay);
-        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, slow,
+        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, noCw, slow,
                            bootDelay, hangupAfter, modemLines});
     }
 };
@@ -209,6 +213,7 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     result.refuse = parser.isSet(o.refuse);
     result.badField = parser.isSet(o.badField);
     result.storeWrong = parser.isSet(o.storeWrong);
+    result.noIdentifierLine = parser.isSet(o.noCw);
     if (parser.isSet(o.slow))
         result.fragmentBytes = 3;
     result.modemLines = parser.value(o.modemLines);

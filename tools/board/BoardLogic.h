@@ -32,6 +32,9 @@ struct BoardOptions {
     // Socket where the host's DTR and RTS changes arrive (tests/modemlines);
     // empty: none arrive, and the board restarts on a timer after a write.
     QString modemLines;
+    // The report ends after its settings line, as on boards that never print
+    // their CW line; the identifier is still received and stored.
+    bool noIdentifierLine = false;
 };
 
 class BoardLogic {
@@ -77,7 +80,7 @@ private:
 
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --cw-delay MS, --silent,
-// --refuse, --bad-field, --store-wrong, --slow (3 bytes every 30 ms), --boot-delay MS,
+// --refuse, --bad-field, --store-wrong, --no-cw, --slow (3 bytes every 30 ms), --boot-delay MS,
 // --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
