@@ -116,7 +116,12 @@ int CliSession::run(const std::function<bool()>& start)
 void CliSession::catchInterruptions()
 {
     m_catchInterruptions = true;
+#ifdef SIGHUP
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+#else
+    // Windows has no hang-up; its console sends Ctrl+Break instead.
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+#endif
         std::signal(signal, onInterrupt);
 }
 
