@@ -198,8 +198,6 @@ void TstAccessibility::linkByKeyboard()
     UrlCatcher catcher;
     const QString scheme = QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)).scheme();
     QDesktopServices::setUrlHandler(scheme, &catcher, "open");
-    qWarning() << "DEBUG role" << accessible(ui(frm).Label6)->role()
-               << ui(frm).Label6->property("quelmaroLink") << ui(frm).Button2->shortcut();
 
     // Tab from the last control of the window reaches the link.
     ui(frm).cmbIntervalo->setEnabled(true);
