@@ -65,11 +65,11 @@ struct SettingDescription {
     int offset; // first character in that text, counted from 0
     int width;
     SettingKind kind;
-    int low = 0;                   // Number: lowest value
-    int high = 0;                  // Number: highest value
-    std::span<const int> choices;  // Choice: the values people see, by digit
-    const char* itemFormat = "%1"; // Choice: a value as the window lists it
-    const char* onWord = "sim";    // OnOff: the command line's words
+    int low = 0;                       // Number: lowest value
+    int high = 0;                      // Number: highest value
+    std::span<const int> choices = {}; // Choice: the values people see, by digit
+    const char* itemFormat = "%1";     // Choice: a value as the window lists it
+    const char* onWord = "sim";        // OnOff: the command line's words
     const char* offWord = "nao";
     // The setting in the value: a number (Number, OnOff 0/1, Choice digit)...
     int (*getNumber)(const BoardSettings&) = nullptr;
