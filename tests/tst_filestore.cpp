@@ -254,15 +254,23 @@ void TstFileStore::initTestCase()
 void TstFileStore::savedFileReadsBack()
 {
     // Over an existing file, through a link: the link stays, its target
-    // gets the bytes, and they read back as the same settings.
+    // gets the bytes, and they read back as the same settings. (On Windows
+    // QFile::link makes a shell shortcut, which no file save follows: the
+    // file is saved over directly there.)
     const QString target = m_dir.filePath(QStringLiteral("alvo.json"));
-    const QString link = m_dir.filePath(QStringLiteral("atalho.json"));
     writeFile(target, "velho");
-    QVERIFY(QFile::link(target, link));
-    SaveSettingsFileTo(link, example());
-    QVERIFY(QFileInfo(link).isSymLink());
+#ifdef Q_OS_UNIX
+    const QString path = m_dir.filePath(QStringLiteral("atalho.json"));
+    QVERIFY(QFile::link(target, path));
+#else
+    const QString& path = target;
+#endif
+    SaveSettingsFileTo(path, example());
+#ifdef Q_OS_UNIX
+    QVERIFY(QFileInfo(path).isSymLink());
+#endif
     QCOMPARE(fileBytes(target), SaveSettingsFile(example()));
-    QCOMPARE(LoadSettingsFileFrom(link), example());
+    QCOMPARE(LoadSettingsFileFrom(path), example());
 
     // A file the parser refuses is named in its message.
     const QString bad = m_dir.filePath(QStringLiteral("ruim.json"));
