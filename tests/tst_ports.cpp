@@ -203,6 +203,9 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     TfrmServices services;
     services.serial = std::make_unique<FakeSerialLink>(rig.line);
     services.dialogs = std::make_unique<RecordingDialogs>(rig.dialogs);
+    // No adapter remembered, whatever this machine's programs remember: the
+    // first port is chosen.
+    services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
     Tfrm f(std::move(services));
     qunsetenv("QUELMARO_EXTRA_PORTS");
     const QStringList expected =
