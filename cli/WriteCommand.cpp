@@ -25,23 +25,18 @@ QString noIdentifier(const QString& where)
         .arg(where);
 }
 
-// What the board or the file holds, as its texts came: the base of a write
-// that changes only what the options name.
-struct Held {
-    BoardSettings value;
-    QByteArray settingsText;
-    QByteArray identifierText;
-};
-
-// Each text from what is held, with only the settings the options give
-// rebuilt: a value nobody named goes back to the board byte for byte,
-// even one the options could not give (outside the limits).
-std::pair<QByteArray, QByteArray> textsToSend(const Held& held, const WriteChoice& choice,
+// Each text from what the board or the file holds, as its texts came, with
+// only the settings the options give rebuilt: a value nobody named goes back
+// to the board byte for byte, even one the options could not give (outside
+// the limits).
+std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
+                                              const QByteArray& heldIdentifier,
+                                              const WriteChoice& choice,
                                               const QList<std::pair<QString, QString>>& given)
 {
     const auto named = [&](const SettingDescription& row) { return GivesRow(given, row); };
-    return {DeviceTexts::RebuildText(BoardText::Settings, held.settingsText, choice, named),
-            DeviceTexts::RebuildText(BoardText::Identifier, held.identifierText, choice, named)};
+    return {DeviceTexts::RebuildText(BoardText::Settings, heldSettings, choice, named),
+            DeviceTexts::RebuildText(BoardText::Identifier, heldIdentifier, choice, named)};
 }
 
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
@@ -96,11 +91,9 @@ int RunWrite(const CommandLine& args)
                                 << '\n';
         choice = {data.settings, data.identifier.value_or(CwIdentifier{})};
         ApplySettingOptions(given, choice);
+        // A text the fields say whole is built from them; a kept one is the base.
         const auto [settings, identifier] =
-            textsToSend({choice, SettingsFile::TextToSend(data, BoardText::Settings),
-                         data.identifier ? SettingsFile::TextToSend(data, BoardText::Identifier)
-                                         : QByteArray()},
-                        choice, given);
+            textsToSend(data.boardSettingsText, data.boardIdentifierText, choice, given);
         return finishWrite(session, port, settings, identifier);
     } else if (wholeTexts) {
         if (!args.isSet(args.settingsText) || !args.isSet(args.identifierText) || !given.isEmpty())
@@ -123,9 +116,9 @@ int RunWrite(const CommandLine& args)
             if (!report.identifier && !GivesIdentifier(given))
                 return BadArguments(noIdentifier(QStringLiteral("O relatório da placa")));
             choice = {report.settings, report.identifier.value_or(CwIdentifier{})};
-            const Held held{choice, report.settingsText, report.identifierText};
             ApplySettingOptions(given, choice);
-            const auto [settings, identifier] = textsToSend(held, choice, given);
+            const auto [settings, identifier] =
+                textsToSend(report.settingsText, report.identifierText, choice, given);
             return finishWrite(session, port, settings, identifier);
         }
         ApplySettingOptions(given, choice);

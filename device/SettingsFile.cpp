@@ -455,24 +455,37 @@ QString Problem(const SettingsFileData& data)
     return {};
 }
 
+// One sentence per row of `bytes` whose value the fields cannot say as the
+// board holds it: outside the limits, or not giving its part of the text back.
+static QStringList beyondFields(BoardText text, const QByteArray& bytes, const BoardSettings& value)
+{
+    const QList<const SettingDescription*> notCarried =
+        DeviceTexts::RowsNotCarried(text, bytes, value);
+    QStringList said;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text != text)
+            continue;
+        if (QString p = Settings::Problem(row, value); !p.isEmpty())
+            said << p;
+        else if (notCarried.contains(&row))
+            said << QStringLiteral("O campo \"%1\" tem \"%2\" no texto da placa, que o valor "
+                                   "\"%3\" não reproduz.")
+                        .arg(QString::fromUtf8(row.fileKey),
+                             QString::fromLatin1(bytes.mid(row.offset, row.width)),
+                             Settings::ShownText(row, value));
+    }
+    return said;
+}
+
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin)
 {
     SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}};
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
-    // Kept whole when any value of the text is beyond the fields: outside
-    // the limits, or not giving the same bytes back.
-    const auto needsKeeping = [&](BoardText text, const QByteArray& bytes) {
-        if (!DeviceTexts::RowsNotCarried(text, bytes, value).isEmpty())
-            return true;
-        for (const SettingDescription& row : Settings::kSettings) {
-            if (row.text == text && !Settings::Problem(row, value).isEmpty())
-                return true;
-        }
-        return false;
-    };
-    if (needsKeeping(BoardText::Settings, report.settingsText))
+    // A text is kept whole when the fields cannot say all it holds.
+    if (!beyondFields(BoardText::Settings, report.settingsText, value).isEmpty())
         data.boardSettingsText = report.settingsText;
-    if (report.identifier && needsKeeping(BoardText::Identifier, report.identifierText))
+    if (report.identifier
+        && !beyondFields(BoardText::Identifier, report.identifierText, value).isEmpty())
         data.boardIdentifierText = report.identifierText;
     return data;
 }
@@ -495,23 +508,8 @@ QStringList ValuesNotShown(const SettingsFileData& data)
     const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
     QStringList said;
     for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
-        const QByteArray& kept = BoardTextOf(data, text);
-        if (kept.isEmpty())
-            continue;
-        const QList<const SettingDescription*> notCarried =
-            DeviceTexts::RowsNotCarried(text, kept, value);
-        for (const SettingDescription& row : Settings::kSettings) {
-            if (row.text != text)
-                continue;
-            if (QString p = Settings::Problem(row, value); !p.isEmpty())
-                said << p;
-            else if (notCarried.contains(&row))
-                said << QStringLiteral("O campo \"%1\" tem \"%2\" no texto da placa, que o valor "
-                                       "\"%3\" não reproduz.")
-                            .arg(QString::fromUtf8(row.fileKey),
-                                 QString::fromLatin1(kept.mid(row.offset, row.width)),
-                                 Settings::ShownText(row, value));
-        }
+        if (const QByteArray& kept = BoardTextOf(data, text); !kept.isEmpty())
+            said << beyondFields(text, kept, value);
     }
     return said;
 }
