@@ -21,7 +21,7 @@ inline constexpr int kClientMargin = 8;
 // The window's text, as the layout was drawn for it (9 points at 144 ppi).
 inline constexpr int kFontHeight = 17;
 
-// On the window.
+// On the window (the settings' controls stand in SettingControls).
 inline constexpr Place Label2{0, 0, 360, 48};
 inline constexpr int kHeadingFontHeight = 26;
 inline constexpr Place Label1{12, 56, 0, 0};
@@ -32,22 +32,8 @@ inline constexpr Place Button1{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
 // A thin bar in the gap under both buttons: shown while an exchange runs.
 inline constexpr Place progresso{192, 87, 164, 6};
-inline constexpr Place Label3{12, 96, 0, 0};
-inline constexpr Place sensibilidade{12, 120, 348, 38};
-inline constexpr Place Label4{12, 180, 0, 0};
-inline constexpr Place relaxamento{12, 204, 348, 38};
-inline constexpr Place Label5{12, 252, 0, 0};
-inline constexpr Place antiloop{12, 276, 348, 38};
-inline constexpr Place CheckBox1{12, 324, 0, 0};
-inline constexpr Place ComboBox1{132, 321, 222, 33};
-inline constexpr Place Label7{12, 375, 0, 0};
-inline constexpr Place chkbeacon{156, 372, 25, 24};
-inline constexpr Place edtcallsign{180, 369, 84, 33};
-inline constexpr Place cmbIntervalo{264, 369, 92, 33};
 inline constexpr Place Label10{12, 420, 0, 0};
 inline constexpr Place Label6{12, 420, 348, 36};
-inline constexpr Place RadioButton1{768, 600, 0, 0};
-inline constexpr Place RadioButton2{804, 564, 0, 0};
 inline constexpr Place GroupBox1{372, 12, 278, 446};
 
 // Inside GroupBox1, relative to its client area, which starts below the
@@ -58,7 +44,6 @@ inline constexpr Place dadosconf{12, 36, 252, 33};
 inline constexpr int kEditLabelGap = 3; // between a labelled edit and its label above
 inline constexpr Place ToggleBox1{12, 72, 252, 38};
 inline constexpr Place Memo1{12, 120, 249, 216};
-inline constexpr Place debug{168, 342, 0, 0};
 inline constexpr Place CheckBox2{158, -24, 0, 0};
 
 // Where a window of frame goes: where it was placed when it fits the

@@ -34,28 +34,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <tuple>
-
 namespace {
 
 const QString kMakerUrl = QStringLiteral(QUELMARO_MAKER_URL);
 
-// The three track bars: which setting, and what the window's design gives
-// them beyond the setting's own facts (the caption's padding, the ticks).
-struct TrackBar {
-    Settings::Id id;
-    int blanks;
-    int tick;
-};
-constexpr TrackBar kSensitivityBar{Settings::Id::Sensitivity, 17, 1};
-constexpr TrackBar kRelaxationBar{Settings::Id::Relaxation, 2, 100};
-constexpr TrackBar kAntiloopBar{Settings::Id::Antiloop, 21, 50};
-
-QString valueCaption(const TrackBar& bar, int value)
+QString valueCaption(const SettingControl& control, int value)
 {
-    const SettingDescription& row = Settings::Row(bar.id);
-    return QString::fromUtf8(row.caption) + QString(bar.blanks, u' ') + QStringLiteral("( ")
-        + QString::number(value) + QString::fromUtf8(row.unit) + QStringLiteral(" )");
+    const SettingDescription& row = Settings::Row(control.id);
+    return QString::fromUtf8(row.caption) + QString(control.captionBlanks, u' ')
+        + QStringLiteral("( ") + QString::number(value) + QString::fromUtf8(row.unit)
+        + QStringLiteral(" )");
 }
 
 // A choice's items as the window lists them ("Bip 1", "10M").
@@ -313,56 +301,11 @@ void Tfrm::createControls()
     exchangeBarLinger->setSingleShot(true);
     exchangeBarLinger->setInterval(3000);
 
-    const auto trackBar = [this](const TrackBar& bar, const Design::Place& at) {
-        const SettingDescription& row = Settings::Row(bar.id);
-        auto* slider = new QSlider(Qt::Horizontal, this);
-        slider->setRange(row.low, row.high);
-        slider->setTickPosition(QSlider::TicksBelow);
-        slider->setTickInterval(bar.tick);
-        place(slider, at);
-        return slider;
-    };
-    sensitivityCaption = newLabel(QString(), this);
-    sensitivitySlider = trackBar(kSensitivityBar, Design::sensibilidade);
-    relaxationCaption = newLabel(QString(), this);
-    relaxationSlider = trackBar(kRelaxationBar, Design::relaxamento);
-    antiloopCaption = newLabel(QString(), this);
-    antiloopSlider = trackBar(kAntiloopBar, Design::antiloop);
-    // Placed once their captions hold a value, so that they start at their size.
+    for (const SettingControl& control : SettingControls::kControls) {
+        if (!control.inPanel)
+            createSettingControl(control, this);
+    }
     showCaptions();
-    place(sensitivityCaption, Design::Label3);
-    place(relaxationCaption, Design::Label4);
-    place(antiloopCaption, Design::Label5);
-
-    rogerBeepCheck =
-        new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::RogerBeep).caption), this);
-    place(rogerBeepCheck, Design::CheckBox1);
-
-    beepSelector = new NamedList(this);
-    beepSelector->addItems(choiceItems(Settings::Id::Beep));
-    beepSelector->setEnabled(false);
-    place(beepSelector, Design::ComboBox1);
-
-    identifierCaption =
-        newLabel(QString::fromUtf8(Settings::Row(Settings::Id::CwOn).caption), this);
-    place(identifierCaption, Design::Label7);
-
-    identifierCheck = new QCheckBox(this);
-    place(identifierCheck, Design::chkbeacon);
-
-    callsignEdit = new QLineEdit(this);
-    callsignEdit->setAlignment(Qt::AlignCenter);
-    callsignEdit->setMaxLength(Settings::kCallsignLength);
-    // Printable ASCII only: the identifier text counts one byte per character.
-    callsignEdit->setValidator(new CallSignValidator(
-        QRegularExpression(QStringLiteral("[ -~]{0,%1}").arg(Settings::kCallsignLength)),
-        callsignEdit));
-    place(callsignEdit, Design::edtcallsign);
-    fitCallsignFont();
-
-    intervalSelector = new NamedList(this);
-    intervalSelector->addItems(choiceItems(Settings::Id::Interval));
-    place(intervalSelector, Design::cmbIntervalo);
 
     versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
     place(versionLabel, Design::Label10);
@@ -382,16 +325,6 @@ void Tfrm::createControls()
     makerLink->installEventFilter(this);
     place(makerLink, Design::Label6);
 
-    // The wave mode is a setting the board keeps but the user does not
-    // choose: the buttons show it, hidden.
-    fullWaveRadio =
-        new QRadioButton(QString::fromUtf8(Settings::Row(Settings::Id::FullWave).caption), this);
-    place(fullWaveRadio, Design::RadioButton1);
-    fullWaveRadio->hide();
-    halfWaveRadio = new QRadioButton(QStringLiteral("Meia Onda"), this);
-    place(halfWaveRadio, Design::RadioButton2);
-    halfWaveRadio->hide();
-
     buttonMenu = new QMenu(this);
     troubleshootingAction = buttonMenu->addAction(QStringLiteral("Troubleshooting"));
     saveSettingsAction = buttonMenu->addAction(QStringLiteral("Salvar configurações…"));
@@ -405,6 +338,127 @@ void Tfrm::createControls()
     // the panel must stay reachable then.
     for (QPushButton* button : {readButton, writeButton})
         button->installEventFilter(this);
+}
+
+namespace {
+
+// Where a row's place lies in the window: a panel row's is relative to the
+// panel's client area, which starts below its caption line.
+Design::Place windowPlace(const SettingControl& control, const Design::Place& p)
+{
+    if (!control.inPanel)
+        return p;
+    return {p.left + Design::kGroupClientLeft, p.top + Design::kGroupClientTop, p.width, p.height};
+}
+
+} // namespace
+
+void Tfrm::createSettingControl(const SettingControl& control, QWidget* parent)
+{
+    const SettingDescription& row = Settings::Row(control.id);
+    const auto index = static_cast<std::size_t>(control.id);
+    const QString caption = QString::fromUtf8(row.caption);
+    QLabel* label = nullptr;
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::TrackBar: {
+        label = newLabel(QString(), parent);
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(row.low, row.high);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(control.tick);
+        // Placed holding a value, so that it starts at its size.
+        label->setText(valueCaption(control, slider->value()));
+        widget = slider;
+        break;
+    }
+    case ControlKind::CheckBox:
+        if (control.captionName) {
+            label = newLabel(caption, parent);
+            widget = new QCheckBox(parent);
+        } else {
+            widget = new QCheckBox(caption, parent);
+        }
+        break;
+    case ControlKind::List: {
+        auto* list = new NamedList(parent);
+        list->addItems(choiceItems(control.id));
+        widget = list;
+        break;
+    }
+    case ControlKind::CallSign: {
+        auto* edit = new QLineEdit(parent);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setMaxLength(row.width);
+        // Printable ASCII only: the identifier text counts one byte per character.
+        edit->setValidator(new CallSignValidator(
+            QRegularExpression(QStringLiteral("[ -~]{0,%1}").arg(row.width)), edit));
+        widget = edit;
+        break;
+    }
+    case ControlKind::Radios: {
+        widget = new QRadioButton(caption, parent);
+        auto* off = new QRadioButton(QString::fromUtf8(control.offCaption), parent);
+        place(off, windowPlace(control, control.offPlace));
+        off->setVisible(!control.hidden);
+        m_offRadios[index] = off;
+        break;
+    }
+    }
+    place(widget, windowPlace(control, control.place));
+    if (label)
+        place(label, windowPlace(control, control.captionPlace));
+    if (control.kind == ControlKind::CallSign)
+        fitCallsignFont(static_cast<QLineEdit*>(widget));
+    if (control.hidden)
+        widget->hide();
+    m_settingControls[index] = widget;
+    m_settingCaptions[index] = label;
+}
+
+void Tfrm::connectSettingControl(const SettingControl& control)
+{
+    const Settings::Id id = control.id;
+    QWidget* widget = m_settingControls[static_cast<std::size_t>(id)];
+    const auto edits = [this, id](auto* sender, auto signal) {
+        connect(sender, signal, this, [this, id](auto value) { settingEdited(id, int(value)); });
+    };
+    switch (control.kind) {
+    case ControlKind::TrackBar:
+        edits(static_cast<QSlider*>(widget), &QSlider::valueChanged);
+        break;
+    case ControlKind::CheckBox:
+        edits(static_cast<QCheckBox*>(widget), &QCheckBox::toggled);
+        break;
+    case ControlKind::List:
+        edits(static_cast<QComboBox*>(widget), &QComboBox::currentIndexChanged);
+        break;
+    case ControlKind::CallSign:
+        connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, this,
+                [this, id](const QString& text) { callsignEdited(id, text); });
+        break;
+    case ControlKind::Radios:
+        edits(static_cast<QRadioButton*>(widget), &QRadioButton::toggled);
+        break;
+    }
+}
+
+void Tfrm::describeSettingControl(const SettingControl& control)
+{
+    // What a screen reader says of a control: the setting's name from the
+    // settings table (never the caption's padding or the current item), and
+    // the unit and limits as its description; the value it reads from the
+    // control.
+    const SettingDescription& row = Settings::Row(control.id);
+    const auto index = static_cast<std::size_t>(control.id);
+    QWidget* widget = m_settingControls[index];
+    if (control.hidden)
+        return;
+    widget->setAccessibleName(QString::fromUtf8(row.label));
+    if (row.kind != SettingKind::OnOff)
+        widget->setAccessibleDescription(settingHint(control.id));
+    if (control.kind == ControlKind::CheckBox && m_settingCaptions[index])
+        m_settingCaptions[index]->setBuddy(widget);
 }
 
 void Tfrm::ensurePanel()
@@ -452,12 +506,14 @@ void Tfrm::createPanel()
     logView = new LogMemo(troubleshootingPanel);
     place(logView, inPanel(Design::Memo1));
 
-    debugCheck = new QCheckBox(QString::fromUtf8(Settings::Row(Settings::Id::Debug).caption),
-                               troubleshootingPanel);
-    debugCheck->setChecked(m_settings.value.settings.debug);
-    place(debugCheck, inPanel(Design::debug));
-    connect(debugCheck, &QCheckBox::toggled, this,
-            [this](bool on) { settingEdited(Settings::Id::Debug, on); });
+    for (const SettingControl& control : SettingControls::kControls) {
+        if (!control.inPanel)
+            continue;
+        createSettingControl(control, troubleshootingPanel);
+        showSetting(control);
+        connectSettingControl(control);
+        describeSettingControl(control);
+    }
 
     showRepliesCheck = new QCheckBox(QStringLiteral("SHWMSG"), troubleshootingPanel);
     place(showRepliesCheck, inPanel(Design::CheckBox2));
@@ -470,11 +526,24 @@ void Tfrm::createPanel()
     updateExchangeControls();
 
     // Tab order of the window's design.
-    const QList<QWidget*> order{
-        portSelector,     readButton,      writeButton,    sensitivitySlider,
-        relaxationSlider, antiloopSlider,  rogerBeepCheck, beepSelector,
-        settingsTextView, monitorToggle,   logView,        debugCheck,
-        showRepliesCheck, identifierCheck, callsignEdit,   intervalSelector};
+    const auto setting = [this](Settings::Id id) { return settingControl<QWidget>(id); };
+    using Settings::Id;
+    const QList<QWidget*> order{portSelector,
+                                readButton,
+                                writeButton,
+                                setting(Id::Sensitivity),
+                                setting(Id::Relaxation),
+                                setting(Id::Antiloop),
+                                setting(Id::RogerBeep),
+                                setting(Id::Beep),
+                                settingsTextView,
+                                monitorToggle,
+                                logView,
+                                setting(Id::Debug),
+                                showRepliesCheck,
+                                setting(Id::CwOn),
+                                setting(Id::Callsign),
+                                setting(Id::Interval)};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -491,28 +560,13 @@ void Tfrm::nameControls()
         {writeButton, "Button1"},
         {exchangeBar, "progresso"},
         {exchangeBarLinger, "progressoFim"},
-        {sensitivityCaption, "Label3"},
-        {sensitivitySlider, "sensibilidade"},
-        {relaxationCaption, "Label4"},
-        {relaxationSlider, "relaxamento"},
-        {antiloopCaption, "Label5"},
-        {antiloopSlider, "antiloop"},
-        {rogerBeepCheck, "CheckBox1"},
-        {beepSelector, "ComboBox1"},
-        {identifierCaption, "Label7"},
-        {identifierCheck, "chkbeacon"},
-        {callsignEdit, "edtcallsign"},
-        {intervalSelector, "cmbIntervalo"},
         {versionLabel, "Label10"},
         {makerLink, "Label6"},
-        {fullWaveRadio, "RadioButton1"},
-        {halfWaveRadio, "RadioButton2"},
         {troubleshootingPanel, "GroupBox1"},
         {settingsTextView, "dadosconf"},
         {settingsTextCaption, "dadosconfLabel"},
         {monitorToggle, "ToggleBox1"},
         {logView, "Memo1"},
-        {debugCheck, "debug"},
         {showRepliesCheck, "CheckBox2"},
         {buttonMenu, "PopupMenu1"},
         {troubleshootingAction, "MenuItem1"},
@@ -524,22 +578,25 @@ void Tfrm::nameControls()
         if (object) // the panel's controls once it is built
             object->setObjectName(QString::fromLatin1(name));
     }
+    for (const SettingControl& control : SettingControls::kControls) {
+        const auto index = static_cast<std::size_t>(control.id);
+        const std::pair<QObject*, const char*> own[] = {
+            {m_settingControls[index], control.name},
+            {m_settingCaptions[index], control.captionName},
+            {m_offRadios[index], control.offName}};
+        for (const auto& [object, name] : own) {
+            if (object)
+                object->setObjectName(QString::fromLatin1(name));
+        }
+    }
 }
 
 void Tfrm::connectControls()
 {
-    const auto edits = [this](auto* control, auto signal, Settings::Id id) {
-        connect(control, signal, this, [this, id](auto value) { settingEdited(id, int(value)); });
-    };
-    edits(sensitivitySlider, &QSlider::valueChanged, Settings::Id::Sensitivity);
-    edits(relaxationSlider, &QSlider::valueChanged, Settings::Id::Relaxation);
-    edits(antiloopSlider, &QSlider::valueChanged, Settings::Id::Antiloop);
-    edits(rogerBeepCheck, &QCheckBox::toggled, Settings::Id::RogerBeep);
-    edits(beepSelector, &QComboBox::currentIndexChanged, Settings::Id::Beep);
-    edits(fullWaveRadio, &QRadioButton::toggled, Settings::Id::FullWave);
-    edits(identifierCheck, &QCheckBox::toggled, Settings::Id::CwOn);
-    edits(intervalSelector, &QComboBox::currentIndexChanged, Settings::Id::Interval);
-    connect(callsignEdit, &QLineEdit::textChanged, this, &Tfrm::callsignEdited);
+    for (const SettingControl& control : SettingControls::kControls) {
+        if (!control.inPanel) // the panel's connect as it is built
+            connectSettingControl(control);
+    }
 
     connect(troubleshootingAction, &QAction::triggered, this, &Tfrm::showTroubleshooting);
     connect(saveSettingsAction, &QAction::triggered, this, &Tfrm::saveSettingsTriggered);
@@ -574,42 +631,27 @@ void Tfrm::keepOnScreen()
         move(pos() + (to - frame.topLeft()));
 }
 
-void Tfrm::fitCallsignFont()
+void Tfrm::fitCallsignFont(QLineEdit* edit)
 {
     // Six wide characters ("WWWWWW") fit the designed field: the font is
     // narrowed, then made smaller, only as far as needed.
     const QString widest(Settings::kCallsignLength, u'W');
-    const int frame = 2 * callsignEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int room = callsignEdit->width() - frame - 2 * 2 - 1; // QLineEdit keeps 2 px each side
-    QFont font = callsignEdit->font();
+    const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int room = edit->width() - frame - 2 * 2 - 1; // QLineEdit keeps 2 px each side
+    QFont font = edit->font();
     if (QFontMetrics(font).horizontalAdvance(widest) > room)
         font.setStretch(QFont::Condensed);
     while (QFontMetrics(font).horizontalAdvance(widest) > room && font.pixelSize() > 6)
         font.setPixelSize(font.pixelSize() - 1);
-    callsignEdit->setFont(font);
+    edit->setFont(font);
 }
 
 void Tfrm::describeControls()
 {
-    // What a screen reader says of each control: the setting's name from
-    // the settings table (never the caption's padding or the current item),
-    // and the unit and limits as its description; the value it reads from
-    // the control.
-    const auto setting = [](QWidget* control, Settings::Id id) {
-        control->setAccessibleName(QString::fromUtf8(Settings::Row(id).label));
-        const QString hint = settingHint(id);
-        if (Settings::Row(id).kind != SettingKind::OnOff)
-            control->setAccessibleDescription(hint);
-    };
-    setting(sensitivitySlider, Settings::Id::Sensitivity);
-    setting(relaxationSlider, Settings::Id::Relaxation);
-    setting(antiloopSlider, Settings::Id::Antiloop);
-    setting(rogerBeepCheck, Settings::Id::RogerBeep);
-    setting(beepSelector, Settings::Id::Beep);
-    setting(identifierCheck, Settings::Id::CwOn);
-    setting(callsignEdit, Settings::Id::Callsign);
-    setting(intervalSelector, Settings::Id::Interval);
-    identifierCaption->setBuddy(identifierCheck);
+    for (const SettingControl& control : SettingControls::kControls) {
+        if (!control.inPanel) // the panel's are described as it is built
+            describeSettingControl(control);
+    }
 
     portSelector->setAccessibleName(QStringLiteral("Porta serial"));
     portSelector->setAccessibleDescription(
@@ -685,16 +727,15 @@ void Tfrm::linkMouseEvent(QEvent* event)
 
 void Tfrm::showCaptions()
 {
-    sensitivityCaption->setText(valueCaption(kSensitivityBar, sensitivitySlider->value()));
-    relaxationCaption->setText(valueCaption(kRelaxationBar, relaxationSlider->value()));
-    antiloopCaption->setText(valueCaption(kAntiloopBar, antiloopSlider->value()));
-    // Read without the padding that lines the values up on screen.
-    for (const auto& [caption, bar, slider] :
-         {std::tuple{sensitivityCaption, kSensitivityBar, sensitivitySlider},
-          std::tuple{relaxationCaption, kRelaxationBar, relaxationSlider},
-          std::tuple{antiloopCaption, kAntiloopBar, antiloopSlider}}) {
-        const SettingDescription& row = Settings::Row(bar.id);
-        QString value = QString::number(slider->value());
+    for (const SettingControl& control : SettingControls::kControls) {
+        QLabel* caption = m_settingCaptions[static_cast<std::size_t>(control.id)];
+        if (control.kind != ControlKind::TrackBar || !caption)
+            continue;
+        const SettingDescription& row = Settings::Row(control.id);
+        const int number = settingControl<QSlider>(control.id)->value();
+        caption->setText(valueCaption(control, number));
+        // Read without the padding that lines the values up on screen.
+        QString value = QString::number(number);
         if (*row.unit)
             value += u' ' + QString::fromUtf8(row.unit);
         caption->setAccessibleName(QString::fromUtf8(row.label) + QStringLiteral(": ") + value);

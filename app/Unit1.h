@@ -8,12 +8,14 @@
 #include "PortChoice.h"
 #include "PortList.h"
 #include "SerialLink.h"
+#include "SettingControls.h"
 #include "SettingsFile.h"
 #include "SettingsOrigin.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -82,7 +84,16 @@ private:
     void connectEngine();
     void nameControls();
     void describeControls();
-    void fitCallsignFont();
+    void createSettingControl(const SettingControl& control, QWidget* parent);
+    void connectSettingControl(const SettingControl& control);
+    void describeSettingControl(const SettingControl& control);
+    void showSetting(const SettingControl& control);
+    template <typename Control>
+    Control* settingControl(Settings::Id id) const
+    {
+        return static_cast<Control*>(m_settingControls[static_cast<std::size_t>(id)]);
+    }
+    void fitCallsignFont(QLineEdit* edit);
     void keepOnScreen();
     void fitToControls();
     LogMemo* panelLog();
@@ -100,7 +111,7 @@ private:
     void showCaptions();
     void updateEnabledControls();
     void settingEdited(Settings::Id id, int number);
-    void callsignEdited(const QString& text);
+    void callsignEdited(Settings::Id id, const QString& text);
     void takeSettings(const BoardSettings& value, const SettingsOrigin& origin);
     void takeReport(const DeviceReport& report, const QString& port);
 
@@ -130,7 +141,8 @@ private:
     void guarded(Body&& body);
 
     // Controls, by role. Legend of the names they carry as objects (tests,
-    // tools and the window's description address them by these):
+    // tools and the window's description address them by these); the
+    // settings' controls and their names are SettingControls' rows:
     QLabel* titleLabel = nullptr;              // Label2
     QLabel* serialLabel = nullptr;             // Label1
     QLabel* portPlaceholder = nullptr;         // Label9
@@ -139,28 +151,13 @@ private:
     QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
     QProgressBar* exchangeBar = nullptr;       // progresso (under the buttons)
     QTimer* exchangeBarLinger = nullptr;       // progressoFim
-    QLabel* sensitivityCaption = nullptr;      // Label3
-    QSlider* sensitivitySlider = nullptr;      // sensibilidade
-    QLabel* relaxationCaption = nullptr;       // Label4
-    QSlider* relaxationSlider = nullptr;       // relaxamento
-    QLabel* antiloopCaption = nullptr;         // Label5
-    QSlider* antiloopSlider = nullptr;         // antiloop
-    QCheckBox* rogerBeepCheck = nullptr;       // CheckBox1
-    QComboBox* beepSelector = nullptr;         // ComboBox1
-    QLabel* identifierCaption = nullptr;       // Label7
-    QCheckBox* identifierCheck = nullptr;      // chkbeacon
-    QLineEdit* callsignEdit = nullptr;         // edtcallsign
-    QComboBox* intervalSelector = nullptr;     // cmbIntervalo
     QLabel* versionLabel = nullptr;            // Label10
     QLabel* makerLink = nullptr;               // Label6
-    QRadioButton* fullWaveRadio = nullptr;     // RadioButton1 (hidden)
-    QRadioButton* halfWaveRadio = nullptr;     // RadioButton2 (hidden)
     QGroupBox* troubleshootingPanel = nullptr; // GroupBox1
     QLineEdit* settingsTextView = nullptr;     // dadosconf
     QLabel* settingsTextCaption = nullptr;     // dadosconfLabel
     QPushButton* monitorToggle = nullptr;      // ToggleBox1
     LogMemo* logView = nullptr;                // Memo1
-    QCheckBox* debugCheck = nullptr;           // debug
     QCheckBox* showRepliesCheck = nullptr;     // CheckBox2 "SHWMSG"
     QMenu* buttonMenu = nullptr;               // PopupMenu1
     QAction* troubleshootingAction = nullptr;  // MenuItem1
@@ -168,6 +165,11 @@ private:
     QAction* openSettingsAction = nullptr;     // MenuItem3
     QTimer* portListTimer = nullptr;           // atualizaportas
     SerialLink* serialLink = nullptr;          // LazSerial
+    // Each setting's control, caption label (or none) and, for a pair of
+    // radio buttons, the "off" one, by the setting's position.
+    std::array<QWidget*, SettingControls::kCount> m_settingControls{};
+    std::array<QLabel*, SettingControls::kCount> m_settingCaptions{};
+    std::array<QRadioButton*, SettingControls::kCount> m_offRadios{};
 
     std::unique_ptr<SerialLink> m_serial;
     std::unique_ptr<PortEnumerator> m_ports;
@@ -190,7 +192,6 @@ private:
     // "2.Gravar" may be used: after a good read, after any write, after a
     // file was opened, and once the monitor lets go of the port.
     bool m_writeArmed = false;
-    std::optional<SettingsFileData> m_openedFile; // the settings file last opened
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
     bool m_linkPressed = false;

@@ -120,19 +120,15 @@ void Tfrm::updateExchangeControls()
     // During a write nothing that feeds it can change: what the board gets
     // is what was on screen at the click.
     const bool writing = m_engine->exchange() == ExchangeEngine::Exchange::Write;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{sensitivitySlider, relaxationSlider, antiloopSlider,
-                                         rogerBeepCheck, identifierCheck, debugCheck})
-        if (control)
-            control->setEnabled(!writing);
-    openSettingsAction->setEnabled(!writing);
-    if (writing) {
-        beepSelector->setEnabled(false);
-        callsignEdit->setEnabled(false);
-        intervalSelector->setEnabled(false);
-    } else {
-        updateEnabledControls();
+    for (const SettingControl& control : SettingControls::kControls) {
+        QWidget* widget = settingControl<QWidget>(control.id);
+        // Those that follow another setting are set from the value below.
+        if (widget && !control.hidden && (writing || !control.enabledBy))
+            widget->setEnabled(!writing);
     }
+    openSettingsAction->setEnabled(!writing);
+    if (!writing)
+        updateEnabledControls();
 }
 
 void Tfrm::closeEvent(QCloseEvent* event)

@@ -23,10 +23,8 @@ void Tfrm::saveSettingsTriggered()
                        QStringLiteral("Quelmaro " QUELMARO_VERSION)};
         // Settings as opened keep their file's notes: open then save gives
         // the same bytes.
-        if (m_openedFile && m_openedFile->settings == data.settings
-            && m_openedFile->identifier == data.identifier) {
-            data.origin = m_openedFile->origin;
-        }
+        if (m_settings.origin.asOpened())
+            data.origin = m_settings.origin.fileNotes;
         // Checked before the user picks a file, so nothing half-good is offered.
         const QString problem = SettingsFile::Problem(data);
         if (!problem.isEmpty()) {
@@ -89,9 +87,9 @@ void Tfrm::openSettingsTriggered()
         origin.path = path;
         origin.at = QDateTime::currentDateTime();
         origin.identifierKnown = data.identifier.has_value();
+        origin.fileNotes = data.origin;
         takeSettings({data.settings, data.identifier.value_or(m_settings.value.identifier)},
                      origin);
-        m_openedFile = data;
         LogMemo* log = panelLog();
         log->addLine(QStringLiteral("Configurações abertas de ") + path);
         if (!data.staleTexts.isEmpty())

@@ -60,22 +60,39 @@ QByteArray Tfrm::identifierText() const
     return DeviceTexts::BuildText(BoardText::Identifier, m_settings.value);
 }
 
+void Tfrm::showSetting(const SettingControl& control)
+{
+    QWidget* widget = m_settingControls[static_cast<std::size_t>(control.id)];
+    if (!widget) // in the panel, not built yet: shown as it is built
+        return;
+    const SettingDescription& row = Settings::Row(control.id);
+    switch (control.kind) {
+    case ControlKind::TrackBar:
+        static_cast<QSlider*>(widget)->setValue(row.getNumber(m_settings.value));
+        break;
+    case ControlKind::CheckBox:
+        static_cast<QCheckBox*>(widget)->setChecked(row.getNumber(m_settings.value) != 0);
+        break;
+    case ControlKind::List:
+        static_cast<QComboBox*>(widget)->setCurrentIndex(row.getNumber(m_settings.value));
+        break;
+    case ControlKind::CallSign:
+        static_cast<QLineEdit*>(widget)->setText(
+            QString::fromLatin1(row.getText(m_settings.value)));
+        break;
+    case ControlKind::Radios:
+        (row.getNumber(m_settings.value) ? static_cast<QRadioButton*>(widget)
+                                         : m_offRadios[static_cast<std::size_t>(control.id)])
+            ->setChecked(true);
+        break;
+    }
+}
+
 void Tfrm::showSettings()
 {
-    const VoxSettings& s = m_settings.value.settings;
-    const CwIdentifier& id = m_settings.value.identifier;
     m_showingSettings = true;
-    sensitivitySlider->setValue(s.sensitivity);
-    relaxationSlider->setValue(s.relaxation);
-    antiloopSlider->setValue(s.antiloop);
-    rogerBeepCheck->setChecked(s.rogerBeep);
-    beepSelector->setCurrentIndex(s.beepIndex);
-    (s.fullWave ? fullWaveRadio : halfWaveRadio)->setChecked(true);
-    if (debugCheck)
-        debugCheck->setChecked(s.debug);
-    identifierCheck->setChecked(id.on);
-    callsignEdit->setText(QString::fromLatin1(id.callsign));
-    intervalSelector->setCurrentIndex(id.interval);
+    for (const SettingControl& control : SettingControls::kControls)
+        showSetting(control);
     m_showingSettings = false;
     showCaptions();
     updateEnabledControls();
@@ -83,9 +100,13 @@ void Tfrm::showSettings()
 
 void Tfrm::updateEnabledControls()
 {
-    beepSelector->setEnabled(rogerBeepCheck->isChecked());
-    callsignEdit->setEnabled(identifierCheck->isChecked());
-    intervalSelector->setEnabled(identifierCheck->isChecked());
+    // From the value: a control follows the setting that turns it on, not
+    // another control.
+    for (const SettingControl& control : SettingControls::kControls) {
+        if (control.enabledBy)
+            settingControl<QWidget>(control.id)
+                ->setEnabled(Settings::Row(*control.enabledBy).getNumber(m_settings.value) != 0);
+    }
 }
 
 void Tfrm::settingEdited(Settings::Id id, int number)
@@ -102,7 +123,7 @@ void Tfrm::settingEdited(Settings::Id id, int number)
     });
 }
 
-void Tfrm::callsignEdited(const QString& text)
+void Tfrm::callsignEdited(Settings::Id id, const QString& text)
 {
     guarded([&] {
         // Typing is upper-cased as it happens (CallSignValidator); this
@@ -110,13 +131,16 @@ void Tfrm::callsignEdited(const QString& text)
         // only when something changes lets the user edit at any speed.
         const QString upper = RUtils::UpperCaseAscii(text);
         if (upper != text) {
-            callsignEdit->setText(upper);
-            callsignEdit->setCursorPosition(static_cast<int>(upper.size()));
+            auto* edit = settingControl<QLineEdit>(id);
+            edit->setText(upper);
+            edit->setCursorPosition(static_cast<int>(upper.size()));
             return; // the new text comes back here
         }
-        m_settings.value.identifier.callsign = upper.toLatin1();
+        const SettingDescription& row = Settings::Row(id);
+        row.setText(m_settings.value, upper.toLatin1());
         if (!m_showingSettings)
-            m_settings.origin.identifierEdited = true;
+            (row.text == BoardText::Settings ? m_settings.origin.settingsEdited
+                                             : m_settings.origin.identifierEdited) = true;
     });
 }
 
