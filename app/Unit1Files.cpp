@@ -3,7 +3,7 @@
 #include "Unit1.h"
 
 #include "Backups.h"
-#include "FileStore.h"
+#include "SettingsFileStore.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
 
@@ -98,6 +98,8 @@ void Tfrm::openSettingsTriggered()
             log->addLine(QStringLiteral("Os textos do arquivo não batiam com os campos; valem os "
                                         "campos. ")
                          + data.staleTexts);
+        if (!data.olderFormat.isEmpty())
+            log->addLine(data.olderFormat);
         if (!data.identifier)
             log->addLine(QStringLiteral("O arquivo não traz o identificador CW; o da janela "
                                         "ficou como estava."));

@@ -4,7 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
-#include "FileStore.h"
+#include "SettingsFileStore.h"
 #include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
