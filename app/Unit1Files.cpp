@@ -3,9 +3,9 @@
 #include "Unit1.h"
 
 #include "Backups.h"
-#include "SettingsFileStore.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
+#include "SettingsFileStore.h"
 
 #include <QComboBox>
 #include <QDateTime>

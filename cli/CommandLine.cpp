@@ -11,8 +11,7 @@
 QString WholeTextValueName(BoardText text)
 {
     return QString::number(Settings::TextLength(text))
-        + (text == BoardText::Settings ? QStringLiteral("DIGITOS")
-                                       : QStringLiteral("CARACTERES"));
+        + (text == BoardText::Settings ? QStringLiteral("DIGITOS") : QStringLiteral("CARACTERES"));
 }
 
 CommandLine::CommandLine()

@@ -5,10 +5,10 @@
 #include "Commands.h"
 #include "DeviceTexts.h"
 #include "ExitCodes.h"
-#include "SettingsFileStore.h"
 #include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
+#include "SettingsFileStore.h"
 #include "WriteOptions.h"
 
 #include <QTextStream>

@@ -125,8 +125,9 @@ std::optional<QString> ParseSettingOptions(const QList<std::pair<QString, QStrin
 
 bool GivenSettings::givesIdentifier() const
 {
-    return std::any_of(rows.begin(), rows.end(),
-                       [](const SettingDescription* row) { return row->text == BoardText::Identifier; });
+    return std::any_of(rows.begin(), rows.end(), [](const SettingDescription* row) {
+        return row->text == BoardText::Identifier;
+    });
 }
 
 void GivenSettings::applyTo(WriteChoice& base) const

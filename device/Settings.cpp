@@ -181,8 +181,9 @@ constexpr bool rowsTileTheirTexts()
     }
     return true;
 }
-static_assert(rowsTileTheirTexts(), "kSettings: a text's rows in the order of their places, "
-                                    "without gaps or overlaps");
+static_assert(rowsTileTheirTexts(),
+              "kSettings: a text's rows in the order of their places, "
+              "without gaps or overlaps");
 
 constexpr bool defaultsAllowed()
 {
@@ -190,16 +191,17 @@ constexpr bool defaultsAllowed()
         const int d = row.byDefault;
         const bool ok = row.kind == SettingKind::Number ? d >= row.low && d <= row.high
             : row.kind == SettingKind::OnOff            ? d == 0 || d == 1
-            : row.kind == SettingKind::Choice ? d >= 0 && std::size_t(d) < row.choices.size()
-                                              : std::char_traits<char>::length(row.byDefaultText)
-                    <= std::size_t(row.width);
+            : row.kind == SettingKind::Choice
+            ? d >= 0 && std::size_t(d) < row.choices.size()
+            : std::char_traits<char>::length(row.byDefaultText) <= std::size_t(row.width);
         if (!ok || row.since < 1)
             return false;
     }
     return true;
 }
-static_assert(defaultsAllowed(), "kSettings: each default within its row's limits, each "
-                                 "format version from 1");
+static_assert(defaultsAllowed(),
+              "kSettings: each default within its row's limits, each "
+              "format version from 1");
 
 } // namespace
 

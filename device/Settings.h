@@ -58,7 +58,7 @@ struct VoxSettings {
 struct CwIdentifier {
     bool on = Settings::DefaultNumber(Settings::Id::CwOn) != 0;
     QByteArray callsign = Settings::DefaultText(Settings::Id::Callsign); // up to 6 ASCII characters
-    int interval = Settings::DefaultNumber(Settings::Id::Interval); // 0 = "10M" .. 4 = "80M"
+    int interval = Settings::DefaultNumber(Settings::Id::Interval);      // 0 = "10M" .. 4 = "80M"
 
     bool operator==(const CwIdentifier&) const = default;
 };
@@ -98,9 +98,9 @@ struct SettingDescription {
     const char* itemFormat = "%1";     // Choice: a value as the window lists it
     const char* onWord = "sim";        // OnOff: the command line's words
     const char* offWord = "nao";
-    int byDefault = 0;               // see Settings::DefaultNumber
-    const char* byDefaultText = "";  // Text: see Settings::DefaultText
-    int since = 1; // the settings file's format version that brought the row
+    int byDefault = 0;              // see Settings::DefaultNumber
+    const char* byDefaultText = ""; // Text: see Settings::DefaultText
+    int since = 1;                  // the settings file's format version that brought the row
     // The setting in the value: a number (Number, OnOff 0/1, Choice digit)...
     int (*getNumber)(const BoardSettings&) = nullptr;
     void (*setNumber)(BoardSettings&, int) = nullptr;

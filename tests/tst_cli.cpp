@@ -3,11 +3,11 @@
 #include "BoardProcess.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "SettingsFileStore.h"
 #include "FrmControls.h"
 #include "MonitorView.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "SettingsFileStore.h"
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
@@ -660,18 +660,18 @@ void TstCli::commandHelp()
 
     // Options are listed one a line, as "  --name" or "  -p, --name".
     const auto lists = [&](const QCommandLineOption& o) {
-        const QRegularExpression line(QStringLiteral("^  (-., )?--%1\\b")
-                                          .arg(QRegularExpression::escape(o.names().last())),
-                                      QRegularExpression::MultilineOption);
+        const QRegularExpression line(
+            QStringLiteral("^  (-., )?--%1\\b").arg(QRegularExpression::escape(o.names().last())),
+            QRegularExpression::MultilineOption);
         return help.contains(line);
     };
     CommandLine args;
     QStringList own = QString::fromLatin1(command.options).split(u' ', Qt::SkipEmptyParts);
     own << QStringLiteral("help");
-    QList<const QCommandLineOption*> all{&args.help,           &args.port, &args.json,
-                                         &args.raw,            &args.save, &args.file,
-                                         &args.settingsText,   &args.hex,  &args.timestamps,
-                                         &args.identifierText, &args.log};
+    QList<const QCommandLineOption*> all{
+        &args.help,       &args.port,           &args.json,         &args.raw,
+        &args.save,       &args.file,           &args.settingsText, &args.hex,
+        &args.timestamps, &args.identifierText, &args.log};
     for (const QCommandLineOption& o : args.settingOptions) {
         all << &o;
         if (command.settingOptions)
@@ -707,8 +707,8 @@ void TstCli::badArguments_data()
     QTest::newRow("--help-all") << QStringList{"--help-all"} << "Opção desconhecida 'help-all'";
     QTest::newRow("help for no such command")
         << QStringList{"help", "erase"} << "comando desconhecido: \"erase\"";
-    QTest::newRow("a word too many") << QStringList{"read", "agora", "--port", "x"}
-                                     << "argumento a mais para read: \"agora\"";
+    QTest::newRow("a word too many")
+        << QStringList{"read", "agora", "--port", "x"} << "argumento a mais para read: \"agora\"";
 }
 
 void TstCli::badArguments()

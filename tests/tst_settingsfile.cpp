@@ -550,7 +550,7 @@ void TstSettingsFile::olderVersionOpensWithDefaults_data()
     const int today = Settings::FormatVersion();
     const int next = today + 1;
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("echo"); // -1: refused
+    QTest::addColumn<int>("echo");     // -1: refused
     QTest::addColumn<QString>("said"); // in the note, or the refusal
     // What this version writes, textos and all, opened by the next one.
     QTest::newRow("today's file") << SaveSettingsFile(example()) << 7
