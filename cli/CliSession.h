@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExchangeEngine.h"
-#include "WriteOptions.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -6,8 +6,6 @@
 
 #include <QTextStream>
 
-#include <initializer_list>
-
 QString WholeTextValueName(BoardText text)
 {
     return QString::number(Settings::TextLength(text))
@@ -48,21 +46,27 @@ CommandLine::CommandLine()
     parser.addPositionalArgument(QStringLiteral("comando"), CommandNames());
     parser.addOption(help);
     parser.addVersionOption();
-    parser.addOptions(
-        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log});
-    parser.addOptions(settingOptions);
+    for (const QCommandLineOption* o : options()) {
+        if (o != &help)
+            parser.addOption(*o);
+    }
+}
+
+QList<const QCommandLineOption*> CommandLine::options() const
+{
+    QList<const QCommandLineOption*> all{
+        &help, &port, &json,       &raw, &settingsText, &identifierText,
+        &save, &file, &timestamps, &hex, &log};
+    for (const QCommandLineOption& o : settingOptions)
+        all << &o;
+    return all;
 }
 
 const QCommandLineOption* CommandLine::option(const QString& name) const
 {
-    for (const QCommandLineOption* o : {&help, &port, &json, &raw, &settingsText, &identifierText,
-                                        &save, &file, &timestamps, &hex, &log}) {
+    for (const QCommandLineOption* o : options()) {
         if (o->names().contains(name))
             return o;
-    }
-    for (const QCommandLineOption& o : settingOptions) {
-        if (o.names().contains(name))
-            return &o;
     }
     return nullptr;
 }

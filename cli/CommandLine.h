@@ -16,6 +16,8 @@ struct CommandLine {
     bool parse(const QStringList& arguments);
     // The words that are not options: the command, then its arguments.
     QStringList words() const { return parser.positionalArguments(); }
+    // Every option but --version, in the general help's order.
+    QList<const QCommandLineOption*> options() const;
     // The option by its long name ("port", "sensibilidade"), or nullptr.
     const QCommandLineOption* option(const QString& name) const;
     bool isSet(const QCommandLineOption& option) const { return parser.isSet(option); }

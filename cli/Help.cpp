@@ -144,8 +144,10 @@ QString CommandHelp(const Command& command, const CommandLine& args)
     out += u'\n' + wrapped(CommandText(command.description), 0);
 
     out += QStringLiteral("\nOpções:\n");
-    for (const QString& o : QString::fromLatin1(command.options).split(u' ', Qt::SkipEmptyParts))
-        out += optionLine(*args.option(o), name);
+    for (const QString& o : QString::fromLatin1(command.options).split(u' ', Qt::SkipEmptyParts)) {
+        if (const QCommandLineOption* option = args.option(o))
+            out += optionLine(*option, name);
+    }
     if (command.settingOptions) {
         for (const QCommandLineOption& o : args.settingOptions)
             out += optionLine(o, name);

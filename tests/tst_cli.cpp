@@ -659,27 +659,29 @@ void TstCli::commandHelp()
              qPrintable(help));
 
     // Options are listed one a line, as "  --name" or "  -p, --name".
+    const auto longName = [](const QCommandLineOption& o) {
+        for (const QString& n : o.names()) {
+            if (n.size() > 1)
+                return n;
+        }
+        return QString();
+    };
     const auto lists = [&](const QCommandLineOption& o) {
         const QRegularExpression line(
-            QStringLiteral("^  (-., )?--%1\\b").arg(QRegularExpression::escape(o.names().last())),
+            QStringLiteral("^  (-., )?--%1\\b").arg(QRegularExpression::escape(longName(o))),
             QRegularExpression::MultilineOption);
         return help.contains(line);
     };
     CommandLine args;
     QStringList own = QString::fromLatin1(command.options).split(u' ', Qt::SkipEmptyParts);
     own << QStringLiteral("help");
-    QList<const QCommandLineOption*> all{
-        &args.help,       &args.port,           &args.json,         &args.raw,
-        &args.save,       &args.file,           &args.settingsText, &args.hex,
-        &args.timestamps, &args.identifierText, &args.log};
-    for (const QCommandLineOption& o : args.settingOptions) {
-        all << &o;
-        if (command.settingOptions)
-            own << o.names().last();
+    if (command.settingOptions) {
+        for (const QCommandLineOption& o : args.settingOptions)
+            own << longName(o);
     }
-    for (const QCommandLineOption* o : all) {
-        const bool takes = own.contains(o->names().last());
-        QVERIFY2(lists(*o) == takes, qPrintable(o->names().last() + u'\n' + help));
+    for (const QCommandLineOption* o : args.options()) {
+        const bool takes = own.contains(longName(*o));
+        QVERIFY2(lists(*o) == takes, qPrintable(longName(*o) + u'\n' + help));
     }
 
     const QString codes = help.mid(help.indexOf(QStringLiteral("Códigos de saída:")));

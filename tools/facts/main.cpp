@@ -111,11 +111,10 @@ QString fact(const QString& name, const CommandLine& args)
     // Bash: every option that takes a value, as a case pattern.
     if (name == u"VALUE_OPTIONS") {
         QStringList options;
-        for (const QCommandLineOption* o : {&args.port, &args.file, &args.save, &args.log,
-                                            &args.settingsText, &args.identifierText})
-            options << dashes(*o);
-        for (const QCommandLineOption& o : args.settingOptions)
-            options << dashes(o);
+        for (const QCommandLineOption* o : args.options()) {
+            if (!o->valueName().isEmpty())
+                options << dashes(*o);
+        }
         return options.join(QStringLiteral(" | "));
     }
     // Bash: the settings typed freely, and the whole texts.
