@@ -90,6 +90,16 @@ QList<std::pair<QString, QString>> CommandLine::givenSettings() const
     return given;
 }
 
+QStringList DashedNames(const QCommandLineOption& option)
+{
+    QStringList names;
+    for (const QString& n : option.names()) {
+        if (n != u"?")
+            names << (n.size() == 1 ? u'-' + n : QStringLiteral("--") + n);
+    }
+    return names;
+}
+
 int BadArguments(const QString& why)
 {
     QTextStream(stderr) << "quelmaro-cli: " << why << "\n"

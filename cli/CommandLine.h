@@ -46,5 +46,8 @@ struct CommandLine {
 // 8CARACTERES): its length from the settings' table.
 QString WholeTextValueName(BoardText text);
 
+// The option's names as typed ("-p", "--port"); "-?" left out.
+QStringList DashedNames(const QCommandLineOption& option);
+
 // Says why on stderr, points to --help, and returns the bad-arguments status.
 int BadArguments(const QString& why);

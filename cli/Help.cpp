@@ -65,12 +65,7 @@ QString ownPart(const QString& description, const QString& command)
 
 QString optionLine(const QCommandLineOption& option, const QString& command)
 {
-    QStringList names;
-    for (const QString& n : option.names()) {
-        if (n != u"?")
-            names << (n.size() == 1 ? u'-' + n : QStringLiteral("--") + n);
-    }
-    QString shown = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    QString shown = QStringLiteral("  ") + DashedNames(option).join(QStringLiteral(", "));
     if (!option.valueName().isEmpty())
         shown += QStringLiteral(" <%1>").arg(option.valueName());
     const QString text = ownPart(option.description(), command);

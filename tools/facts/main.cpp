@@ -43,12 +43,7 @@ QStringList fixedValues(const SettingDescription& r)
 
 QString dashes(const QCommandLineOption& o)
 {
-    QStringList names;
-    for (const QString& n : o.names()) {
-        if (n != u"?")
-            names << (n.size() == 1 ? u'-' + n : QStringLiteral("--") + n);
-    }
-    return names.join(QStringLiteral(" | "));
+    return DashedNames(o).join(QStringLiteral(" | "));
 }
 
 QStringList commandOptions(const Command& c)
