@@ -3,9 +3,9 @@
 #include "Unit1.h"
 
 #include "Backups.h"
-#include "FileStore.h"
 #include "LogMemo.h"
 #include "SettingsFile.h"
+#include "SettingsFileStore.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -96,6 +96,8 @@ void Tfrm::openSettingsTriggered()
             log->addLine(QStringLiteral("Os textos do arquivo não batiam com os campos; valem os "
                                         "campos. ")
                          + data.staleTexts);
+        if (!data.olderFormat.isEmpty())
+            log->addLine(data.olderFormat);
         if (!data.identifier)
             log->addLine(QStringLiteral("O arquivo não traz o identificador CW; o da janela "
                                         "ficou como estava."));

@@ -186,17 +186,12 @@ int CliSession::read(const QString& port)
     return run([&] { return m_engine->startRead(port); });
 }
 
-int CliSession::write(const QString& port, const WriteChoice& choice)
-{
-    return write(port, DeviceTexts::BuildSettingsText(choice.settings),
-                 DeviceTexts::BuildIdentifierText(choice.identifier));
-}
-
 int CliSession::write(const QString& port, const QByteArray& settings, const QByteArray& identifier)
 {
     m_showProgress = true;
-    m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de 7 s)...")
-                 .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port)
+    m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de %4 s)...")
+                 .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port,
+                      QString::number(Timings::kWriteSeconds))
           << '\n';
     m_err.flush();
     return run([&] {

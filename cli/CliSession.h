@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExchangeEngine.h"
-#include "WriteOptions.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -21,7 +20,6 @@ public:
 
     // Each runs its exchange to the end and returns the exit status.
     int read(const QString& port);
-    int write(const QString& port, const WriteChoice& choice);
     // The two texts as they are to be sent (a board's own, given back).
     int write(const QString& port, const QByteArray& settings, const QByteArray& identifier);
     // Until interrupted (Ctrl+C) or the line is lost.

@@ -1,38 +1,21 @@
 #include "CommandLine.h"
 
 #include "ExitCodes.h"
+#include "Help.h"
 #include "WriteOptions.h"
 
 #include <QTextStream>
 
-namespace {
-
-const char* const kUsage = R"(Comandos:
-  ports   [--json]              lista as portas seriais (a mesma lista da janela),
-                                cada uma pelo caminho a abrir
-  read    --port P [--json|--raw] [--save ARQUIVO]
-                                lê as configurações da placa; --json dá o mesmo
-                                documento de um arquivo de configurações
-  write   --port P [opções de configuração]
-  write   --port P --settings 13DIGITOS --identifier 8CARACTERES
-  write   --port P --file ARQUIVO [opções de configuração]
-                                grava as configurações na placa (cerca de 7 s):
-                                as opções dadas (o que não for dado fica como a
-                                placa tem, lido antes), os dois textos inteiros,
-                                ou um arquivo de configurações (- lê da entrada
-                                padrão), com as opções por cima
-  monitor --port P [--timestamps] [--hex] [--log ARQUIVO]
-                                mostra tudo o que a placa envia, até Ctrl+C
-
-Códigos de saída: 0 sucesso; 2 argumentos inválidos; 3 a porta não abriu;
-4 a placa não respondeu ou não confirmou; 5 resposta da placa inválida;
-6 a conexão caiu no meio; 7 gravado, mas a placa não confirmou o que guardou;
-1 outro erro.)";
-
-} // namespace
+QString WholeTextValueName(BoardText text)
+{
+    return QString::number(Settings::TextLength(text))
+        + (text == BoardText::Settings ? QStringLiteral("DIGITOS") : QStringLiteral("CARACTERES"));
+}
 
 CommandLine::CommandLine()
-    : port({QStringLiteral("p"), QStringLiteral("port")},
+    : help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+           QStringLiteral("Mostra a ajuda (com um comando, a ajuda desse comando)."))
+    , port({QStringLiteral("p"), QStringLiteral("port")},
            QStringLiteral("a porta serial (como em \"ports\")"), QStringLiteral("P"))
     , json(QStringLiteral("json"),
            QStringLiteral("read: o documento JSON de um arquivo de configurações; ports: a "
@@ -40,10 +23,10 @@ CommandLine::CommandLine()
     , raw(QStringLiteral("raw"), QStringLiteral("read: o relatório da placa como veio"))
     , settingsText(QStringLiteral("settings"),
                    QStringLiteral("write: o texto de configuração inteiro"),
-                   QStringLiteral("13DIGITOS"))
+                   WholeTextValueName(BoardText::Settings))
     , identifierText(QStringLiteral("identifier"),
                      QStringLiteral("write: o texto do identificador inteiro"),
-                     QStringLiteral("8CARACTERES"))
+                     WholeTextValueName(BoardText::Identifier))
     , save(QStringLiteral("save"), QStringLiteral("read: salva o que leu num arquivo"),
            QStringLiteral("ARQUIVO"))
     , file(QStringLiteral("file"),
@@ -59,16 +42,33 @@ CommandLine::CommandLine()
           QStringLiteral("ARQUIVO"))
     , settingOptions(SettingOptions())
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Lê e grava as configurações da placa VOX Quelmaro pela porta serial.\n\n")
-        + QString::fromUtf8(kUsage));
-    parser.addHelpOption();
+    parser.setApplicationDescription(GeneralDescription());
+    parser.addPositionalArgument(QStringLiteral("comando"), CommandNames());
+    parser.addOption(help);
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("comando"),
-                                 QStringLiteral("ports, read, write ou monitor"));
-    parser.addOptions(
-        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log});
-    parser.addOptions(settingOptions);
+    for (const QCommandLineOption* o : options()) {
+        if (o != &help)
+            parser.addOption(*o);
+    }
+}
+
+QList<const QCommandLineOption*> CommandLine::options() const
+{
+    QList<const QCommandLineOption*> all{
+        &help, &port, &json,       &raw, &settingsText, &identifierText,
+        &save, &file, &timestamps, &hex, &log};
+    for (const QCommandLineOption& o : settingOptions)
+        all << &o;
+    return all;
+}
+
+const QCommandLineOption* CommandLine::option(const QString& name) const
+{
+    for (const QCommandLineOption* o : options()) {
+        if (o->names().contains(name))
+            return o;
+    }
+    return nullptr;
 }
 
 bool CommandLine::parse(const QStringList& arguments)
@@ -80,12 +80,6 @@ bool CommandLine::parse(const QStringList& arguments)
     return true;
 }
 
-QString CommandLine::command() const
-{
-    const QStringList args = parser.positionalArguments();
-    return args.size() == 1 ? args.first() : QString();
-}
-
 QList<std::pair<QString, QString>> CommandLine::givenSettings() const
 {
     QList<std::pair<QString, QString>> given;
@@ -94,6 +88,16 @@ QList<std::pair<QString, QString>> CommandLine::givenSettings() const
             given.append({o.names().first(), parser.value(o)});
     }
     return given;
+}
+
+QStringList DashedNames(const QCommandLineOption& option)
+{
+    QStringList names;
+    for (const QString& n : option.names()) {
+        if (n != u"?")
+            names << (n.size() == 1 ? u'-' + n : QStringLiteral("--") + n);
+    }
+    return names;
 }
 
 int BadArguments(const QString& why)

@@ -4,10 +4,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
-#include "FileStore.h"
 #include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
+#include "SettingsFileStore.h"
 #include "WriteOptions.h"
 
 #include <QDateTime>

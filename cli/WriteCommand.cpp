@@ -5,10 +5,10 @@
 #include "Commands.h"
 #include "DeviceTexts.h"
 #include "ExitCodes.h"
-#include "FileStore.h"
 #include "PortArgument.h"
 #include "SerialPort.h"
 #include "SettingsFile.h"
+#include "SettingsFileStore.h"
 #include "WriteOptions.h"
 
 #include <QTextStream>
@@ -31,10 +31,9 @@ QString noIdentifier(const QString& where)
 // the limits).
 std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
                                               const QByteArray& heldIdentifier,
-                                              const WriteChoice& choice,
-                                              const QList<std::pair<QString, QString>>& given)
+                                              const WriteChoice& choice, const GivenSettings& given)
 {
-    const auto named = [&](const SettingDescription& row) { return GivesRow(given, row); };
+    const auto named = [&](const SettingDescription& row) { return given.gives(row); };
     return {DeviceTexts::RebuildText(BoardText::Settings, heldSettings, choice, named),
             DeviceTexts::RebuildText(BoardText::Identifier, heldIdentifier, choice, named)};
 }
@@ -56,12 +55,11 @@ int RunWrite(const CommandLine& args)
     if (!chosen)
         return ExitCode::kBadArguments;
     const QString& port = *chosen;
-    const QList<std::pair<QString, QString>> given = args.givenSettings();
     const bool wholeTexts = args.isSet(args.settingsText) || args.isSet(args.identifierText);
 
     // Every value is checked before the board is touched.
-    WriteChoice probe;
-    if (auto error = ApplySettingOptions(given, probe))
+    GivenSettings given;
+    if (auto error = ParseSettingOptions(args.givenSettings(), given))
         return BadArguments(*error);
 
     WriteChoice choice;
@@ -82,7 +80,9 @@ int RunWrite(const CommandLine& args)
                                                   "campos; valem os campos. %2")
                                        .arg(path, data.staleTexts)
                                 << '\n';
-        if (!data.identifier && !GivesIdentifier(given))
+        if (!data.olderFormat.isEmpty())
+            QTextStream(stderr) << path << ": " << data.olderFormat << '\n';
+        if (!data.identifier && !given.givesIdentifier())
             return BadArguments(noIdentifier(QStringLiteral("O arquivo %1").arg(path)));
         if (const QStringList notShown = SettingsFile::ValuesNotShown(data); !notShown.isEmpty())
             QTextStream(stderr) << QStringLiteral("%1 guarda os textos da placa como vieram; o "
@@ -90,7 +90,7 @@ int RunWrite(const CommandLine& args)
                                        .arg(path, notShown.join(u' '))
                                 << '\n';
         choice = {data.settings, data.identifier.value_or(CwIdentifier{})};
-        ApplySettingOptions(given, choice);
+        given.applyTo(choice);
         // A text the fields say whole is built from them; a kept one is the base.
         const auto [settings, identifier] =
             textsToSend(data.boardSettingsText, data.boardIdentifierText, choice, given);
@@ -107,21 +107,21 @@ int RunWrite(const CommandLine& args)
             return BadArguments(QStringLiteral("diga o que gravar: as opções de configuração "
                                                "ou --settings e --identifier."));
         // Settings not given stay as the board has them: read it first.
-        if (given.size() < qsizetype(Settings::kSettings.size())) {
+        if (!given.givesAll()) {
             QTextStream(stderr) << QStringLiteral("Lendo as configurações atuais da placa...")
                                 << Qt::endl;
             if (const int status = session.read(port); status != ExitCode::kOk)
                 return status;
             const DeviceReport& report = *session.report();
-            if (!report.identifier && !GivesIdentifier(given))
+            if (!report.identifier && !given.givesIdentifier())
                 return BadArguments(noIdentifier(QStringLiteral("O relatório da placa")));
             choice = {report.settings, report.identifier.value_or(CwIdentifier{})};
-            ApplySettingOptions(given, choice);
+            given.applyTo(choice);
             const auto [settings, identifier] =
                 textsToSend(report.settingsText, report.identifierText, choice, given);
             return finishWrite(session, port, settings, identifier);
         }
-        ApplySettingOptions(given, choice);
+        given.applyTo(choice);
     }
     return finishWrite(session, port, DeviceTexts::BuildSettingsText(choice.settings),
                        DeviceTexts::BuildIdentifierText(choice.identifier));

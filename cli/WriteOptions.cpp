@@ -4,8 +4,6 @@
 #include "Errors.h"
 #include "RUtils.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
@@ -108,35 +106,38 @@ QList<QCommandLineOption> SettingOptions()
     return options;
 }
 
-std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QString>>& given,
-                                           WriteChoice& base)
+std::optional<QString> ParseSettingOptions(const QList<std::pair<QString, QString>>& given,
+                                           GivenSettings& out)
 {
-    WriteChoice c = base;
+    GivenSettings read;
     for (const auto& [name, value] : given) {
         const SettingDescription* row = rowForOption(name);
         if (!row)
             return QStringLiteral("--%1: opção desconhecida.").arg(name);
-        if (auto error = applyOne(*row, value, c))
+        if (auto error = applyOne(*row, value, read.value))
             return error;
+        if (!read.rows.contains(row))
+            read.rows << row;
     }
-    base = c;
+    out = read;
     return std::nullopt;
 }
 
-bool GivesIdentifier(const QList<std::pair<QString, QString>>& given)
+bool GivenSettings::givesIdentifier() const
 {
-    for (const auto& option : given) {
-        const SettingDescription* row = rowForOption(option.first);
-        if (row && row->text == BoardText::Identifier)
-            return true;
-    }
-    return false;
+    return std::any_of(rows.begin(), rows.end(), [](const SettingDescription* row) {
+        return row->text == BoardText::Identifier;
+    });
 }
 
-bool GivesRow(const QList<std::pair<QString, QString>>& given, const SettingDescription& row)
+void GivenSettings::applyTo(WriteChoice& base) const
 {
-    return std::any_of(given.begin(), given.end(),
-                       [&](const auto& option) { return rowForOption(option.first) == &row; });
+    for (const SettingDescription* row : rows) {
+        if (row->kind == SettingKind::Text)
+            row->setText(base, row->getText(value));
+        else
+            row->setNumber(base, row->getNumber(value));
+    }
 }
 
 std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,

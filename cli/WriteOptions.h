@@ -15,16 +15,24 @@ using WriteChoice = BoardSettings;
 // limited by the settings' table.
 QList<QCommandLineOption> SettingOptions();
 
-// Applies the values given (option name -> text) over base, all or nothing.
-// Returns an error message naming the option and its limits, or nothing
-// when all are good.
-std::optional<QString> ApplySettingOptions(const QList<std::pair<QString, QString>>& given,
-                                           WriteChoice& base);
+// The setting options given, read once: their values, and which rows they are.
+struct GivenSettings {
+    WriteChoice value;                     // the given rows' values; the rest is unused
+    QList<const SettingDescription*> rows; // the rows given
 
-// True when the options given set the identifier (any of its settings).
-bool GivesIdentifier(const QList<std::pair<QString, QString>>& given);
-// True when the options given set this row.
-bool GivesRow(const QList<std::pair<QString, QString>>& given, const SettingDescription& row);
+    bool isEmpty() const { return rows.isEmpty(); }
+    bool givesAll() const { return rows.size() == qsizetype(Settings::kSettings.size()); }
+    bool gives(const SettingDescription& row) const { return rows.contains(&row); }
+    // Any setting of the identifier.
+    bool givesIdentifier() const;
+    // The given rows' values put over base.
+    void applyTo(WriteChoice& base) const;
+};
+
+// The values given (option name -> text), read all or nothing: an error
+// message naming the option and its limits, or nothing when all are good.
+std::optional<QString> ParseSettingOptions(const QList<std::pair<QString, QString>>& given,
+                                           GivenSettings& out);
 
 // The two board texts given whole (--settings, --identifier), checked field
 // by field against the same limits as the options.

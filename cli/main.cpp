@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Help.h"
 #include "Output.h"
 
 #include <QCoreApplication>
@@ -22,30 +23,26 @@ int run(int argc, char* argv[])
     CommandLine args;
     if (!args.parse(QCoreApplication::arguments()))
         return ExitCode::kBadArguments;
+    const QStringList words = args.words();
     // Printed here rather than by showHelp()/showVersion(), which exit
     // without checking that standard output took the text.
-    if (args.parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << args.parser.helpText();
-        return ExitCode::kOk;
-    }
+    if (args.isSet(args.help))
+        return ShowHelp(args, words.value(0));
     if (args.parser.isSet(QStringLiteral("version"))) {
         // As the window and the board tool answer: the program's own name.
         QTextStream(stdout) << "quelmaro-cli " << QCoreApplication::applicationVersion() << '\n';
         return ExitCode::kOk;
     }
 
-    const QString command = args.command();
-    if (command.isEmpty())
-        return BadArguments(QStringLiteral("diga um comando: ports, read, write ou monitor."));
-    if (command == u"ports")
-        return RunPorts(args);
-    if (command == u"read")
-        return RunRead(args);
-    if (command == u"write")
-        return RunWrite(args);
-    if (command == u"monitor")
-        return RunMonitor(args);
-    return BadArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(command));
+    if (words.isEmpty())
+        return BadArguments(QStringLiteral("diga um comando: %1.").arg(CommandNames()));
+    const Command* command = FindCommand(words.first());
+    if (!command)
+        return BadArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(words.first()));
+    if (words.size() > 1 + command->arguments)
+        return BadArguments(QStringLiteral("argumento a mais para %1: \"%2\".")
+                                .arg(words.first(), words.at(1 + command->arguments)));
+    return command->run(args);
 }
 
 } // namespace

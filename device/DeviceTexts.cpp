@@ -29,10 +29,10 @@ static QByteArray buildRow(const SettingDescription& row, const BoardSettings& v
     return {};
 }
 
-QByteArray BuildText(BoardText text, const BoardSettings& value)
+QByteArray BuildText(BoardText text, const BoardSettings& value, Settings::Table table)
 {
     QByteArray out;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text == text)
             out += buildRow(row, value);
     }
@@ -79,13 +79,13 @@ QByteArray BuildIdentifierText(const CwIdentifier& id)
     return BuildText(BoardText::Identifier, {{}, id});
 }
 
-void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into)
+void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into, Settings::Table table)
 {
-    if (bytes.size() < Settings::TextLength(text))
+    if (bytes.size() < Settings::TextLength(text, table))
         throw QuelmaroError(incomplete());
     // Read whole into a copy first: a field that fails leaves `into` as it was.
     BoardSettings read = into;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text != text)
             continue;
         const QByteArray field = bytes.mid(row.offset, row.width);

@@ -31,7 +31,8 @@ inline const QByteArray kProbe = QByteArrayLiteral("*");
 
 // One of the two texts from the value: numbers zero-padded to their width,
 // flags and choices as one digit, the call sign right-aligned in blanks.
-QByteArray BuildText(BoardText text, const BoardSettings& value);
+QByteArray BuildText(BoardText text, const BoardSettings& value,
+                     Settings::Table table = Settings::kSettings);
 QByteArray BuildSettingsText(const VoxSettings& s);
 QByteArray BuildIdentifierText(const CwIdentifier& id);
 
@@ -51,7 +52,8 @@ QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray
 // dispositivo!" for a text shorter than its layout, or the conversion
 // message for a field that is not a number. Characters past the layout are
 // ignored, as in the board's report.
-void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into);
+void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into,
+               Settings::Table table = Settings::kSettings);
 VoxSettings ParseSettingsText(const QByteArray& bytes);
 CwIdentifier ParseIdentifierText(const QByteArray& bytes);
 

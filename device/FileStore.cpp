@@ -10,50 +10,35 @@
 
 namespace {
 
-using SettingsFile::kMaxFileSize;
-
-[[noreturn]] void fail(const QString& where, const QString& why)
-{
-    throw QuelmaroError(where + QStringLiteral(": ") + why);
-}
-
-// In the words of the parser's own refusal, which a file of this size would meet.
-QString tooLarge(const QString& what, const QString& size)
-{
-    return QStringLiteral("%1 tem %2 bytes; um arquivo de configurações tem menos de %3 "
-                          "KiB. Verifique se é o arquivo certo.")
-        .arg(what, size)
-        .arg(kMaxFileSize / 1024);
-}
-
 // At most one byte past the limit, so that a file that grew since it was
 // looked at, or standard input fed from /dev/zero, still ends.
-QByteArray readBounded(QFile& file, const QString& where, const QString& what)
+QByteArray readBounded(QFile& file, const QString& where, const QString& what, qsizetype limit,
+                       const TooLargeReason& tooLarge)
 {
     QByteArray bytes;
-    while (bytes.size() <= kMaxFileSize) {
-        const QByteArray chunk = file.read(kMaxFileSize + 1 - bytes.size());
+    while (bytes.size() <= limit) {
+        const QByteArray chunk = file.read(limit + 1 - bytes.size());
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
-                fail(where, file.errorString());
+                FailOnFile(where, file.errorString());
             break;
         }
         bytes += chunk;
     }
-    if (bytes.size() > kMaxFileSize)
-        fail(where, tooLarge(what, QStringLiteral("mais de %1").arg(kMaxFileSize)));
+    if (bytes.size() > limit)
+        FailOnFile(where, tooLarge(what, QStringLiteral("mais de %1").arg(limit)));
     return bytes;
 }
 
-QByteArray readStandardInput()
+QByteArray readStandardInput(qsizetype limit, const TooLargeReason& tooLarge)
 {
     const QString where = QStringLiteral("entrada padrão");
     // The descriptor, not stdio's FILE: no buffer reading ahead of the limit,
     // and no end-of-file flag left over from an earlier read.
     QFile in;
     if (!in.open(fileno(stdin), QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(where, in.errorString());
-    return readBounded(in, where, QStringLiteral("a entrada"));
+        FailOnFile(where, in.errorString());
+    return readBounded(in, where, QStringLiteral("a entrada"), limit, tooLarge);
 }
 
 // What the path names, when it is something other than a regular file; empty
@@ -70,31 +55,26 @@ QString notRegular(const QFileInfo& info)
 
 } // namespace
 
-QByteArray ReadSettingsFileBytes(const QString& path)
+void FailOnFile(const QString& path, const QString& why)
 {
-    if (path == QStringLiteral("-"))
-        return readStandardInput();
-    const QFileInfo info(path);
-    if (!info.exists())
-        fail(path, QStringLiteral("o arquivo não existe."));
-    if (const QString what = notRegular(info); !what.isEmpty())
-        fail(path, what + QStringLiteral("; nada foi lido."));
-    if (info.size() > kMaxFileSize)
-        fail(path, tooLarge(QStringLiteral("o arquivo"), QString::number(info.size())));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    return readBounded(file, path, QStringLiteral("o arquivo"));
+    throw QuelmaroError(path + QStringLiteral(": ") + why);
 }
 
-SettingsFileData LoadSettingsFileFrom(const QString& path)
+QByteArray ReadFileBounded(const QString& path, qsizetype limit, const TooLargeReason& tooLarge)
 {
-    const QByteArray bytes = ReadSettingsFileBytes(path);
-    try {
-        return LoadSettingsFile(bytes);
-    } catch (const QuelmaroError& e) {
-        fail(path == QStringLiteral("-") ? QStringLiteral("entrada padrão") : path, e.message());
-    }
+    if (path == QStringLiteral("-"))
+        return readStandardInput(limit, tooLarge);
+    const QFileInfo info(path);
+    if (!info.exists())
+        FailOnFile(path, QStringLiteral("o arquivo não existe."));
+    if (const QString what = notRegular(info); !what.isEmpty())
+        FailOnFile(path, what + QStringLiteral("; nada foi lido."));
+    if (info.size() > limit)
+        FailOnFile(path, tooLarge(QStringLiteral("o arquivo"), QString::number(info.size())));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        FailOnFile(path, file.errorString());
+    return readBounded(file, path, QStringLiteral("o arquivo"), limit, tooLarge);
 }
 
 void SaveFileWhole(const QString& path, const QByteArray& bytes)
@@ -103,13 +83,13 @@ void SaveFileWhole(const QString& path, const QByteArray& bytes)
     // QSaveFile would rename its copy over whatever the path names: a FIFO or
     // /dev/null would become a regular file.
     if (const QString what = notRegular(target); !what.isEmpty())
-        fail(path, what + QStringLiteral("; nada foi salvo."));
+        FailOnFile(path, what + QStringLiteral("; nada foi salvo."));
     const QString untouched = target.exists()
         ? QStringLiteral("; o arquivo que já existia ficou como estava.")
         : QStringLiteral("; nada foi salvo.");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fail(path, file.errorString() + untouched);
+        FailOnFile(path, file.errorString() + untouched);
     // Qt 6.4: QSaveFile buffers, and a failed final flush inside commit() is
     // not reported: on a full disk commit() renames a short file over the old
     // one and returns true. Flushing here first makes the failure visible
@@ -118,19 +98,8 @@ void SaveFileWhole(const QString& path, const QByteArray& bytes)
         || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting(); // never committed: the copy goes with `file`
-        fail(path, why + untouched);
+        FailOnFile(path, why + untouched);
     }
     if (!file.commit())
-        fail(path, file.errorString() + untouched);
-}
-
-void SaveSettingsFileTo(const QString& path, const SettingsFileData& data)
-{
-    QByteArray bytes;
-    try {
-        bytes = SaveSettingsFile(data);
-    } catch (const QuelmaroError& e) {
-        fail(path, e.message());
-    }
-    SaveFileWhole(path, bytes);
+        FailOnFile(path, file.errorString() + untouched);
 }

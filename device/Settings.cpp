@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace Settings {
 
 // Rows of each text in the order of their places; the board's layout.
-const std::array<SettingDescription, 10> kSettings{{
-    {.fileKey = "sensibilidade",
+constexpr std::array<SettingDescription, 10> kSettings{{
+    {.id = Id::Sensitivity,
+     .fileKey = "sensibilidade",
      .option = "sensibilidade",
      .label = "Sensibilidade",
      .caption = "Sensibilidade:",
@@ -18,9 +20,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::Number,
      .low = 5,
      .high = 25,
+     .byDefault = 5,
      .getNumber = [](const BoardSettings& v) { return v.settings.sensitivity; },
      .setNumber = [](BoardSettings& v, int n) { v.settings.sensitivity = n; }},
-    {.fileKey = "relaxamento_ms",
+    {.id = Id::Relaxation,
+     .fileKey = "relaxamento_ms",
      .option = "relaxamento",
      .label = "Tempo de relaxamento (rabicho)",
      .caption = "Tempo Relaxamento - rabicho:",
@@ -31,9 +35,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::Number,
      .low = 100,
      .high = 2000,
+     .byDefault = 1200,
      .getNumber = [](const BoardSettings& v) { return v.settings.relaxation; },
      .setNumber = [](BoardSettings& v, int n) { v.settings.relaxation = n; }},
-    {.fileKey = "anti_loop_ms",
+    {.id = Id::Antiloop,
+     .fileKey = "anti_loop_ms",
      .option = "antiloop",
      .label = "Anti-Loop",
      .caption = "Anti-Loop:",
@@ -44,9 +50,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::Number,
      .low = 0,
      .high = 500,
+     .byDefault = 300,
      .getNumber = [](const BoardSettings& v) { return v.settings.antiloop; },
      .setNumber = [](BoardSettings& v, int n) { v.settings.antiloop = n; }},
-    {.fileKey = "roger_bip",
+    {.id = Id::RogerBeep,
+     .fileKey = "roger_bip",
      .option = "roger-bip",
      .label = "Roger Bip",
      .caption = "Roger Bip",
@@ -55,9 +63,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .offset = 9,
      .width = 1,
      .kind = SettingKind::OnOff,
+     .byDefault = 0,
      .getNumber = [](const BoardSettings& v) { return int(v.settings.rogerBeep); },
      .setNumber = [](BoardSettings& v, int n) { v.settings.rogerBeep = n != 0; }},
-    {.fileKey = "bip",
+    {.id = Id::Beep,
+     .fileKey = "bip",
      .option = "bip",
      .label = "Bip",
      .caption = "Bip",
@@ -68,9 +78,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::Choice,
      .choices = kBeepChoices,
      .itemFormat = "Bip %1",
+     .byDefault = 0,
      .getNumber = [](const BoardSettings& v) { return v.settings.beepIndex; },
      .setNumber = [](BoardSettings& v, int n) { v.settings.beepIndex = n; }},
-    {.fileKey = "onda_completa",
+    {.id = Id::FullWave,
+     .fileKey = "onda_completa",
      .option = "onda",
      .label = "Onda",
      .caption = "Onda Completa",
@@ -81,9 +93,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::OnOff,
      .onWord = "completa",
      .offWord = "meia",
+     .byDefault = 1,
      .getNumber = [](const BoardSettings& v) { return int(v.settings.fullWave); },
      .setNumber = [](BoardSettings& v, int n) { v.settings.fullWave = n != 0; }},
-    {.fileKey = "debug",
+    {.id = Id::Debug,
+     .fileKey = "debug",
      .option = "debug",
      .label = "DEBUG",
      .caption = "DEBUG",
@@ -92,9 +106,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .offset = 12,
      .width = 1,
      .kind = SettingKind::OnOff,
+     .byDefault = 0,
      .getNumber = [](const BoardSettings& v) { return int(v.settings.debug); },
      .setNumber = [](BoardSettings& v, int n) { v.settings.debug = n != 0; }},
-    {.fileKey = "ligado",
+    {.id = Id::CwOn,
+     .fileKey = "ligado",
      .option = "cw",
      .label = "Identificador CW",
      .caption = "Identificador CW:",
@@ -103,9 +119,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .offset = 0,
      .width = 1,
      .kind = SettingKind::OnOff,
+     .byDefault = 0,
      .getNumber = [](const BoardSettings& v) { return int(v.identifier.on); },
      .setNumber = [](BoardSettings& v, int n) { v.identifier.on = n != 0; }},
-    {.fileKey = "indicativo",
+    {.id = Id::Callsign,
+     .fileKey = "indicativo",
      .option = "indicativo",
      .label = "Indicativo",
      .caption = "Indicativo",
@@ -114,9 +132,11 @@ const std::array<SettingDescription, 10> kSettings{{
      .offset = 1,
      .width = kCallsignLength,
      .kind = SettingKind::Text,
+     .byDefaultText = "",
      .getText = [](const BoardSettings& v) { return v.identifier.callsign; },
      .setText = [](BoardSettings& v, const QByteArray& t) { v.identifier.callsign = t; }},
-    {.fileKey = "intervalo_min",
+    {.id = Id::Interval,
+     .fileKey = "intervalo_min",
      .option = "intervalo",
      .label = "Intervalo do identificador",
      .caption = "Intervalo",
@@ -127,23 +147,95 @@ const std::array<SettingDescription, 10> kSettings{{
      .kind = SettingKind::Choice,
      .choices = kIntervalMinutes,
      .itemFormat = "%1M",
+     .byDefault = 0,
      .getNumber = [](const BoardSettings& v) { return v.identifier.interval; },
      .setNumber = [](BoardSettings& v, int n) { v.identifier.interval = n; }},
 }};
+
+namespace {
+
+// Row(Id) finds a row by its place, so each row sits at its id's.
+constexpr bool rowsInIdOrder()
+{
+    for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        if (kSettings[i].id != static_cast<Id>(i))
+            return false;
+    }
+    return true;
+}
+static_assert(rowsInIdOrder(), "kSettings: each row at the place of its Id");
+
+// The texts are built by joining a text's rows in the table's order, so
+// each row starts where the one before it in its text ends.
+constexpr bool rowsTileTheirTexts()
+{
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        int end = 0;
+        for (const SettingDescription& row : kSettings) {
+            if (row.text != text)
+                continue;
+            if (row.offset != end || row.width < 1)
+                return false;
+            end += row.width;
+        }
+    }
+    return true;
+}
+static_assert(rowsTileTheirTexts(),
+              "kSettings: a text's rows in the order of their places, "
+              "without gaps or overlaps");
+
+constexpr bool defaultsAllowed()
+{
+    for (const SettingDescription& row : kSettings) {
+        const int d = row.byDefault;
+        const bool ok = row.kind == SettingKind::Number ? d >= row.low && d <= row.high
+            : row.kind == SettingKind::OnOff            ? d == 0 || d == 1
+            : row.kind == SettingKind::Choice
+            ? d >= 0 && std::size_t(d) < row.choices.size()
+            : std::char_traits<char>::length(row.byDefaultText) <= std::size_t(row.width);
+        if (!ok || row.since < 1)
+            return false;
+    }
+    return true;
+}
+static_assert(defaultsAllowed(),
+              "kSettings: each default within its row's limits, each "
+              "format version from 1");
+
+} // namespace
 
 const SettingDescription& Row(Id id)
 {
     return kSettings[static_cast<std::size_t>(id)];
 }
 
-int TextLength(BoardText text)
+int DefaultNumber(Id id)
+{
+    return Row(id).byDefault;
+}
+
+QByteArray DefaultText(Id id)
+{
+    return QByteArray(Row(id).byDefaultText);
+}
+
+int TextLength(BoardText text, Table table)
 {
     int end = 0;
-    for (const SettingDescription& row : kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text == text)
             end = std::max(end, row.offset + row.width);
     }
     return end;
+}
+
+int FormatVersion(Table table)
+{
+    int version = 1;
+    for (const SettingDescription& row : table)
+        version = std::max(version, row.since);
+    return version;
 }
 
 QString FileGroup(BoardText text)

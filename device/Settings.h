@@ -3,8 +3,9 @@
 // The ten settings the board keeps, described once. Every other part of the
 // program (the board's texts, settings files, the command line's options,
 // help, table and JSON, the check after writing, the window's controls)
-// walks kSettings instead of naming a setting's place, width, limits or
-// names again. Adding a setting is one row here, one field in the value and
+// walks kSettings instead of naming a setting's place, width, limits,
+// default or names again. Adding a setting is one row here (with the format
+// version of the settings file that brings it), one field in the value and
 // one widget.
 
 #include <QByteArray>
@@ -15,24 +16,49 @@
 #include <optional>
 #include <span>
 
+namespace Settings {
+
+// The rows by what they describe, for code that must pick one (the window
+// binding a control, a test). In the table's order: checked where it is.
+enum class Id {
+    Sensitivity,
+    Relaxation,
+    Antiloop,
+    RogerBeep,
+    Beep,
+    FullWave,
+    Debug,
+    CwOn,
+    Callsign,
+    Interval
+};
+
+// A row's default (Number: its value, OnOff: 0 or 1, Choice: the board's
+// digit; Text: its text): a fresh window's, and what a settings file of an
+// older format version opens with for a row it does not have.
+int DefaultNumber(Id id);
+QByteArray DefaultText(Id id);
+
+} // namespace Settings
+
 // The value: each setting as the board keeps it (numbers in its units,
-// digits for the choices). Defaults are a fresh window's.
+// digits for the choices), fresh with the table's defaults.
 struct VoxSettings {
-    int sensitivity = 5;   // 5..25
-    int relaxation = 1200; // ms, 100..2000
-    int antiloop = 300;    // ms, 0..500
-    bool rogerBeep = false;
-    int beepIndex = 0; // board digit: 0 = "Bip 1" .. 9 = "Bip 10"
-    bool fullWave = true;
-    bool debug = false;
+    int sensitivity = Settings::DefaultNumber(Settings::Id::Sensitivity);
+    int relaxation = Settings::DefaultNumber(Settings::Id::Relaxation); // ms
+    int antiloop = Settings::DefaultNumber(Settings::Id::Antiloop);     // ms
+    bool rogerBeep = Settings::DefaultNumber(Settings::Id::RogerBeep) != 0;
+    int beepIndex = Settings::DefaultNumber(Settings::Id::Beep); // 0 = "Bip 1" .. 9 = "Bip 10"
+    bool fullWave = Settings::DefaultNumber(Settings::Id::FullWave) != 0;
+    bool debug = Settings::DefaultNumber(Settings::Id::Debug) != 0;
 
     bool operator==(const VoxSettings&) const = default;
 };
 
 struct CwIdentifier {
-    bool on = false;
-    QByteArray callsign; // up to 6 ASCII characters
-    int interval = 0;    // board digit: 0 = "10M" .. 4 = "80M"
+    bool on = Settings::DefaultNumber(Settings::Id::CwOn) != 0;
+    QByteArray callsign = Settings::DefaultText(Settings::Id::Callsign); // up to 6 ASCII characters
+    int interval = Settings::DefaultNumber(Settings::Id::Interval);      // 0 = "10M" .. 4 = "80M"
 
     bool operator==(const CwIdentifier&) const = default;
 };
@@ -56,6 +82,7 @@ enum class SettingKind {
 };
 
 struct SettingDescription {
+    Settings::Id id;
     const char* fileKey; // in the settings file's group for its text
     const char* option;  // quelmaro-cli write --option
     const char* label;   // for people: tables, messages, accessible names
@@ -71,6 +98,9 @@ struct SettingDescription {
     const char* itemFormat = "%1";     // Choice: a value as the window lists it
     const char* onWord = "sim";        // OnOff: the command line's words
     const char* offWord = "nao";
+    int byDefault = 0;              // see Settings::DefaultNumber
+    const char* byDefaultText = ""; // Text: see Settings::DefaultText
+    int since = 1;                  // the settings file's format version that brought the row
     // The setting in the value: a number (Number, OnOff 0/1, Choice digit)...
     int (*getNumber)(const BoardSettings&) = nullptr;
     void (*setNumber)(BoardSettings&, int) = nullptr;
@@ -87,24 +117,17 @@ inline constexpr int kCallsignLength = 6;
 
 extern const std::array<SettingDescription, 10> kSettings;
 
-// The rows by what they describe, for code that must pick one (the window
-// binding a control, a test).
-enum class Id {
-    Sensitivity,
-    Relaxation,
-    Antiloop,
-    RogerBeep,
-    Beep,
-    FullWave,
-    Debug,
-    CwOn,
-    Callsign,
-    Interval
-};
+// A table of rows: kSettings, or (in a test) a table it does not ship, for
+// the code that must take any table (the board's texts, settings files).
+using Table = std::span<const SettingDescription>;
+
 const SettingDescription& Row(Id id);
 
 // Each text's length: where its last row ends.
-int TextLength(BoardText text);
+int TextLength(BoardText text, Table table = kSettings);
+
+// The settings file's format version a table writes: its newest row's.
+int FormatVersion(Table table = kSettings);
 
 // The name of a text's group in settings files.
 QString FileGroup(BoardText text);

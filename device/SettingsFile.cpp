@@ -146,7 +146,7 @@ public:
 
     // A field the format does not know is refused rather than dropped, so
     // that a misspelt name is not silently lost on the next save.
-    void onlyKnown(const QStringList& known) const
+    void onlyKnown(const QStringList& known, int version) const
     {
         for (const QString& key : m_object.keys()) {
             if (known.contains(key))
@@ -154,7 +154,7 @@ public:
             const QString where =
                 m_name.isEmpty() ? QString() : QStringLiteral(" em ") + quoted(m_name);
             fail(QStringLiteral("O campo %1%2 não faz parte do formato (versão %3).")
-                     .arg(quoted(key), where, QString::number(kVersion)));
+                     .arg(quoted(key), where, QString::number(version)));
         }
     }
 
@@ -193,7 +193,7 @@ private:
 // How a text in the file differs from the one the fields make, naming the
 // field, for the note that it was stale.
 QString textDifference(const QString& name, const QString& inFile, BoardText text,
-                       const QByteArray& built)
+                       const QByteArray& built, Settings::Table table)
 {
     const QString expected = QString::fromLatin1(built);
     if (inFile == expected)
@@ -203,7 +203,7 @@ QString textDifference(const QString& name, const QString& inFile, BoardText tex
         ++i;
     QString where = QStringLiteral("sobram caracteres no fim");
     if (i < expected.size()) {
-        for (const SettingDescription& row : Settings::kSettings) {
+        for (const SettingDescription& row : table) {
             if (row.text == text && i < row.offset + row.width) {
                 where = QStringLiteral("difere em %1").arg(quoted(QString::fromUtf8(row.fileKey)));
                 break;
@@ -228,10 +228,7 @@ QString position(const QByteArray& text, qsizetype offset)
 QJsonObject parseTop(QByteArray bytes)
 {
     if (bytes.size() > kMaxFileSize)
-        fail(QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de %2 "
-                            "KiB. Verifique se é o arquivo certo.")
-                 .arg(bytes.size())
-                 .arg(kMaxFileSize / 1024));
+        fail(TooLarge(QStringLiteral("O arquivo"), QString::number(bytes.size())));
     if (bytes.startsWith(kUtf8Bom))
         bytes.remove(0, 3);
     if (bytes.trimmed().isEmpty())
@@ -259,7 +256,8 @@ QJsonObject parseTop(QByteArray bytes)
     return doc.object();
 }
 
-void checkFormatAndVersion(const QJsonObject& top)
+// The file's format version, one `table` reads.
+int checkFormatAndVersion(const QJsonObject& top, Settings::Table table)
 {
     const QString notOurs = QStringLiteral("O arquivo não é um arquivo de configurações do "
                                            "Quelmaro: ");
@@ -278,14 +276,16 @@ void checkFormatAndVersion(const QJsonObject& top)
     if (!version.isDouble() || std::trunc(v) != v)
         fail(QStringLiteral("O campo %1 deve ser um número inteiro, mas vale %2.")
                  .arg(quoted(kVersionKey), describe(version)));
-    if (v > kVersion)
+    const int newest = Settings::FormatVersion(table);
+    if (v > newest)
         fail(QStringLiteral("Este arquivo vem de um Quelmaro mais novo (formato versão %1); esta "
                             "versão do Quelmaro lê até a versão %2. Atualize o Quelmaro para "
                             "abri-lo.")
-                 .arg(number(v), QString::number(kVersion)));
+                 .arg(number(v), QString::number(newest)));
     if (v < 1)
         fail(QStringLiteral("O campo %1 vale %2; as versões começam em 1.")
                  .arg(quoted(kVersionKey), number(v)));
+    return int(v);
 }
 
 QJsonValue fieldValue(const SettingDescription& row, const BoardSettings& value)
@@ -306,10 +306,11 @@ QJsonValue fieldValue(const SettingDescription& row, const BoardSettings& value)
     return {};
 }
 
-QJsonObject fieldsOf(BoardText text, const BoardSettings& value)
+QJsonObject fieldsOf(BoardText text, const BoardSettings& value,
+                     Settings::Table table = Settings::kSettings)
 {
     QJsonObject group;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text == text)
             group[QString::fromUtf8(row.fileKey)] = fieldValue(row, value);
     }
@@ -321,7 +322,7 @@ QJsonObject toJson(const SettingsFileData& data)
     const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
     QJsonObject top;
     top[kFormat] = QLatin1String(kFormatName);
-    top[kVersionKey] = kVersion;
+    top[kVersionKey] = Settings::FormatVersion();
     QJsonObject texts;
     for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
         if (text == BoardText::Identifier && !data.identifier)
@@ -347,15 +348,40 @@ QJsonObject toJson(const SettingsFileData& data)
     return top;
 }
 
-// One text's group read field by field into value.
-void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value)
+// The file's format: its version, and the table that reads it.
+struct Format {
+    int version;
+    Settings::Table table;
+};
+
+// The rows of `text` a file of this format lacks (brought by a later version).
+QList<const SettingDescription*> rowsAfter(const Format& format, BoardText text)
+{
+    QList<const SettingDescription*> rows;
+    for (const SettingDescription& row : format.table) {
+        if (row.text == text && row.since > format.version)
+            rows << &row;
+    }
+    return rows;
+}
+
+// One text's group read field by field into value; a row the file's
+// version did not have yet takes its default.
+void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value, const Format& format)
 {
     const Group group = Group::required(top, Settings::FileGroup(text));
     QStringList known;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : format.table) {
         if (row.text != text)
             continue;
         const QString key = QString::fromUtf8(row.fileKey);
+        if (row.since > format.version) {
+            if (row.kind == SettingKind::Text)
+                row.setText(value, QByteArray(row.byDefaultText));
+            else
+                row.setNumber(value, row.byDefault);
+            continue;
+        }
         known << key;
         switch (row.kind) {
         case SettingKind::Number:
@@ -378,7 +404,7 @@ void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value)
         }
         }
     }
-    group.onlyKnown(known);
+    group.onlyKnown(known, format.version);
 }
 
 // As JSON reads it back, so that a group built here compares with one
@@ -391,7 +417,8 @@ QJsonObject asParsed(const QJsonObject& object)
 // When the file's text for `text` reads into exactly its group's fields, it
 // is the board's own (a backup): the value it reads into goes into `value`,
 // and the text is returned. Otherwise nothing.
-std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, BoardSettings& value)
+std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, BoardSettings& value,
+                                    Settings::Table table)
 {
     const QJsonValue group = top.value(Settings::FileGroup(text));
     const QJsonValue texts = top.value(kTexts);
@@ -403,17 +430,17 @@ std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, Boar
         return std::nullopt;
     const QString chars = inFile.toString();
     // One byte per character, as the board's bytes were stored.
-    if (chars.size() != Settings::TextLength(text)
+    if (chars.size() != Settings::TextLength(text, table)
         || std::any_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() > 0xFF; }))
         return std::nullopt;
     const QByteArray bytes = chars.toLatin1();
     BoardSettings read = value;
     try {
-        DeviceTexts::ParseText(text, bytes, read);
+        DeviceTexts::ParseText(text, bytes, read, table);
     } catch (const QuelmaroError&) {
         return std::nullopt;
     }
-    if (asParsed(fieldsOf(text, read)) != group.toObject())
+    if (asParsed(fieldsOf(text, read, table)) != group.toObject())
         return std::nullopt;
     value = read;
     return bytes;
@@ -422,6 +449,14 @@ std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, Boar
 } // namespace
 
 namespace SettingsFile {
+
+QString TooLarge(const QString& what, const QString& size)
+{
+    return QStringLiteral("%1 tem %2 bytes; um arquivo de configurações tem menos de %3 KiB. "
+                          "Verifique se é o arquivo certo.")
+        .arg(what, size)
+        .arg(kMaxFileSize / 1024);
+}
 
 QString Problem(const SettingsFileData& data)
 {
@@ -479,7 +514,7 @@ static QStringList beyondFields(BoardText text, const QByteArray& bytes, const B
 
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin)
 {
-    SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}};
+    SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}, {}};
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
     // A text is kept whole when the fields cannot say all it holds.
     if (!beyondFields(BoardText::Settings, report.settingsText, value).isEmpty())
@@ -524,14 +559,15 @@ QByteArray SaveSettingsFile(const SettingsFileData& data)
     return QJsonDocument(toJson(data)).toJson(QJsonDocument::Indented);
 }
 
-SettingsFileData LoadSettingsFile(const QByteArray& bytes)
+SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table)
 {
     const QJsonObject top = parseTop(bytes);
-    checkFormatAndVersion(top);
+    const Format format{checkFormatAndVersion(top, table), table};
     const QString settingsGroup = Settings::FileGroup(BoardText::Settings);
     const QString identifierGroup = Settings::FileGroup(BoardText::Identifier);
     Group(top, QString())
-        .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin});
+        .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin},
+                   format.version);
 
     SettingsFileData data;
     BoardSettings value;
@@ -541,12 +577,12 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
     const auto readWithText = [&](BoardText text) {
         std::optional<QByteArray> copy;
         try {
-            readGroup(top, text, value);
-            copy = boardCopy(top, text, value);
-            if (copy && *copy == DeviceTexts::BuildText(text, value))
+            readGroup(top, text, value, format);
+            copy = boardCopy(top, text, value, table);
+            if (copy && *copy == DeviceTexts::BuildText(text, value, table))
                 copy.reset();
         } catch (const QuelmaroError&) {
-            copy = boardCopy(top, text, value);
+            copy = boardCopy(top, text, value, table);
             if (!copy)
                 throw;
         }
@@ -573,13 +609,16 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
                     continue;
                 if (!SettingsFile::BoardTextOf(data, text).isEmpty())
                     continue;
+                // Written by an older layout: the note below says what changed.
+                if (!rowsAfter(format, text).isEmpty())
+                    continue;
                 const QString d = textDifference(texts.fullName(key), *inFile, text,
-                                                 DeviceTexts::BuildText(text, value));
+                                                 DeviceTexts::BuildText(text, value, table), table);
                 if (!d.isEmpty())
                     stale << d;
             }
         }
-        texts.onlyKnown({kSettingsText, kIdentifierText});
+        texts.onlyKnown({kSettingsText, kIdentifierText}, format.version);
         data.staleTexts = stale.join(u' ');
     }
 
@@ -589,7 +628,23 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes)
         data.origin.description = origin.optionalText(kDescription).value_or(QString());
         data.origin.port = origin.optionalText(kPort).value_or(QString());
         data.origin.program = origin.optionalText(kProgram).value_or(QString());
-        origin.onlyKnown({kSavedAt, kDescription, kPort, kProgram});
+        origin.onlyKnown({kSavedAt, kDescription, kPort, kProgram}, format.version);
     }
+
+    QStringList defaulted;
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        if (text == BoardText::Identifier && !data.identifier)
+            continue;
+        for (const SettingDescription* row : rowsAfter(format, text))
+            defaulted << QStringLiteral("%1 = %2").arg(quoted(QString::fromUtf8(row->fileKey)),
+                                                       describe(fieldValue(*row, value)));
+    }
+    if (!defaulted.isEmpty())
+        data.olderFormat = QStringLiteral("O arquivo é do formato versão %1, e este Quelmaro grava "
+                                          "a versão %2: o que o arquivo não tinha ficou com o "
+                                          "valor padrão (%3).")
+                               .arg(format.version)
+                               .arg(Settings::FormatVersion(table))
+                               .arg(defaulted.join(QStringLiteral(", ")));
     return data;
 }

@@ -38,10 +38,15 @@
 //       "versao": 1
 //   }
 //
-// Fields (all required except "origem", "textos" and "identificador"):
+// Fields (all required except "origem", "textos", "identificador", and the
+// settings a file's older version did not have):
 //   formato                      always "quelmaro-configuracoes"
-//   versao                       1; a higher number is refused (written by a
-//                                newer Quelmaro), so old programs never half-read
+//   versao                       the newest "since" of the settings' rows
+//                                (Settings::FormatVersion); a higher number is
+//                                refused (written by a newer Quelmaro), so old
+//                                programs never half-read; a lower one opens
+//                                with the rows' defaults for the fields that
+//                                came later, and says so
 //   configuracoes.*, identificador.*
 //                                one field per setting, by its fileKey in
 //                                Settings::kSettings, which gives its limits:
@@ -99,6 +104,9 @@ struct SettingsFileData {
     // Not stored: set on opening when "textos" disagreed with the fields,
     // saying how (the fields were taken).
     QString staleTexts;
+    // Not stored: set on opening a file of an older format version, naming
+    // the settings it did not have and the defaults they took.
+    QString olderFormat;
     // The board's own texts, kept as they came where the fields alone would
     // not give them back; empty where the fields say it all. A write sends
     // them as they are (see SettingsFile::TextToSend).
@@ -110,12 +118,13 @@ struct SettingsFileData {
 
 namespace SettingsFile {
 
-inline constexpr int kVersion = 1;
 inline constexpr const char* kFormatName = "quelmaro-configuracoes";
 
 // A real file is well under 1 KiB; anything far larger was picked by mistake
 // and is refused before it is parsed.
 inline constexpr qsizetype kMaxFileSize = 64 * 1024;
+// Why a file of `size` bytes is refused: "<what> tem <size> bytes; ...".
+QString TooLarge(const QString& what, const QString& size);
 
 // Empty when the data can be stored and opened again; otherwise the message
 // (Brazilian Portuguese) naming the first field out of range. Values kept
@@ -145,5 +154,7 @@ QByteArray SaveSettingsFile(const SettingsFileData& data);
 
 // The whole file checked, then returned whole; throws QuelmaroError with a
 // Brazilian Portuguese message naming the problem otherwise. A leading UTF-8
-// byte order mark (left by some editors) is allowed.
-SettingsFileData LoadSettingsFile(const QByteArray& bytes);
+// byte order mark (left by some editors) is allowed. `table` is the rows
+// this program knows (a test gives one with a row the program lacks).
+SettingsFileData LoadSettingsFile(const QByteArray& bytes,
+                                  Settings::Table table = Settings::kSettings);

@@ -42,6 +42,13 @@ inline constexpr milliseconds kIdentifierReply{1000};
 // report that shows what it now holds.
 inline constexpr milliseconds kVerifyWait{3000};
 
+// What a person waits for a write, the check after it aside: its steps'
+// waits, the reset pulse at its start and end. Told in whole seconds by
+// the help, the man pages and the command line's progress.
+inline constexpr milliseconds kWriteDuration = kResetPulse + kBootWait + kProbeReply
+    + kProbeToSettings + kAcknowledgementWait + kIdentifierReply + kResetPulse;
+inline constexpr int kWriteSeconds = int((kWriteDuration.count() + 500) / 1000);
+
 // While the port is held, what arrived is taken this often: the monitor
 // shows it, the exchange keeps it for its next step.
 inline constexpr milliseconds kLinePoll{50};

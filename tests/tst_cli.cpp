@@ -1,11 +1,13 @@
 // quelmaro-cli: its options checked as the window checks its controls, and
 // the program itself against the simulated board, exit statuses included.
 #include "BoardProcess.h"
-#include "FileStore.h"
+#include "CommandLine.h"
+#include "Commands.h"
 #include "FrmControls.h"
 #include "MonitorView.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "SettingsFileStore.h"
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
@@ -16,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -90,6 +93,8 @@ Run interrupted(const QStringList& args, const SignalAt& sends)
 class TstCli : public QObject {
     Q_OBJECT
 private slots:
+    void commandHelp_data();
+    void commandHelp();
     void settingOptions_data();
     void settingOptions();
     void boardTexts_data();
@@ -160,7 +165,9 @@ void TstCli::settingOptions()
     QFETCH(QByteArray, identifier);
     WriteChoice choice;
     const WriteChoice before = choice;
-    const auto result = ApplySettingOptions(given, choice);
+    GivenSettings read;
+    const auto result = ParseSettingOptions(given, read);
+    read.applyTo(choice);
     if (error.isEmpty()) {
         QVERIFY2(!result, qPrintable(result.value_or(QString())));
         QCOMPARE(DeviceTexts::BuildSettingsText(choice.settings), settings);
@@ -628,6 +635,61 @@ void TstCli::writeInterrupted()
         QCOMPARE(sent[2].text, QStringLiteral("0 PY2ZZ1"));
 }
 
+void TstCli::commandHelp_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const Command& c : Commands())
+        QTest::newRow(c.name) << QString::fromLatin1(c.name);
+}
+
+// Each command's own help, from the command table: how it is called, its
+// options and no other command's, an example, its exit statuses.
+void TstCli::commandHelp()
+{
+    QFETCH(QString, name);
+    const Command& command = *FindCommand(name);
+    const Run asOption = cli({name, QStringLiteral("--help")});
+    QCOMPARE(asOption.status, 0);
+    const Run asCommand = cli({QStringLiteral("help"), name});
+    QCOMPARE(asCommand.status, 0);
+    QCOMPARE(asCommand.out, asOption.out);
+    const QString& help = asOption.out;
+    QVERIFY2(help.startsWith(QStringLiteral("Uso: quelmaro-cli %1 ").arg(name)), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("Exemplo:\n  ") + QString::fromUtf8(command.example)),
+             qPrintable(help));
+
+    // Options are listed one a line, as "  --name" or "  -p, --name".
+    const auto longName = [](const QCommandLineOption& o) {
+        for (const QString& n : o.names()) {
+            if (n.size() > 1)
+                return n;
+        }
+        return QString();
+    };
+    const auto lists = [&](const QCommandLineOption& o) {
+        const QRegularExpression line(
+            QStringLiteral("^  (-., )?--%1\\b").arg(QRegularExpression::escape(longName(o))),
+            QRegularExpression::MultilineOption);
+        return help.contains(line);
+    };
+    CommandLine args;
+    QStringList own = QString::fromLatin1(command.options).split(u' ', Qt::SkipEmptyParts);
+    own << QStringLiteral("help");
+    if (command.settingOptions) {
+        for (const QCommandLineOption& o : args.settingOptions)
+            own << longName(o);
+    }
+    for (const QCommandLineOption* o : args.options()) {
+        const bool takes = own.contains(longName(*o));
+        QVERIFY2(lists(*o) == takes, qPrintable(longName(*o) + u'\n' + help));
+    }
+
+    const QString codes = help.mid(help.indexOf(QStringLiteral("Códigos de saída:")));
+    for (const QString& code :
+         QString::fromLatin1(command.exitCodes).split(u' ', Qt::SkipEmptyParts))
+        QVERIFY2(codes.contains(QStringLiteral("\n  ") + code), qPrintable(code + u'\n' + help));
+}
+
 void TstCli::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -643,6 +705,12 @@ void TstCli::badArguments_data()
                        "--identifier", "0      0", "--debug", "sim"}
         << "vão juntos";
     QTest::newRow("unknown option") << QStringList{"read", "--porta", "x"} << "porta";
+    // Qt's own help is not ours to give.
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << "Opção desconhecida 'help-all'";
+    QTest::newRow("help for no such command")
+        << QStringList{"help", "erase"} << "comando desconhecido: \"erase\"";
+    QTest::newRow("a word too many")
+        << QStringList{"read", "agora", "--port", "x"} << "argumento a mais para read: \"agora\"";
 }
 
 void TstCli::badArguments()

@@ -3,14 +3,23 @@
 # interactive shell loads it: commands, each command's options, the values of
 # the setting options, the ports "quelmaro-cli ports" lists for --port, and
 # *.json files (or "-") for --file. Exits 77 (skipped) without bash-completion.
-#   tst_completion.sh COMPLETION_FILE QUELMARO_CLI
+# The commands, options and values expected are the program's own, as
+# quelmaro-facts reads them from its tables.
+#   tst_completion.sh COMPLETION_FILE QUELMARO_CLI QUELMARO_FACTS
 set -u
 completion_file="$1"
 cli="$2"
+facts="$3"
 framework=/usr/share/bash-completion/bash_completion
 if [ ! -f "$framework" ]; then
   echo "SKIP: bash-completion is not installed ($framework); scripts/deps installs it"
   exit 77
+fi
+# Without the tables' word the expected lists would be empty, and empty
+# completions would pass.
+if ! "$facts" commands >/dev/null || [ ! -f "$completion_file" ]; then
+  echo "FAIL: $facts does not answer, or $completion_file was not built"
+  exit 1
 fi
 # bash-completion reads these unset variables.
 set +u
@@ -29,6 +38,14 @@ touch "$work/fake-adapter" "$work/files/placa.json" "$work/files/notas.txt"
 export QUELMARO_EXTRA_PORTS="$work/fake-adapter"
 
 failures=0
+
+# What the tables say, sorted as the completions are compared: the values
+# after --OPTION, the commands, a command's options (with --help) starting
+# with a prefix.
+sorted() { tr ' ' '\n' | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
+values() { "$facts" values "$1" | tr ' ' '\n' | grep "^${2:-}" | sorted; }
+commands() { "$facts" commands | tr ' ' '\n' | grep "^${1:-}" | sorted; }
+options() { { "$facts" options "$1"; echo --help; } | tr ' ' '\n' | grep -- "^$2" | sorted; }
 
 # The words bash would offer for the line, cursor at its end, sorted.
 complete_line() {
@@ -58,29 +75,37 @@ expect() {
 }
 
 # Commands and options.
-expect 'quelmaro-cli ' 'monitor ports read write'
-expect 'quelmaro-cli r' 'read'
+expect 'quelmaro-cli ' "$(commands)"
+expect 'quelmaro-cli r' "$(commands r)"
 expect 'quelmaro-cli -' '--help --version'
-expect 'quelmaro-cli ports -' '--help --json'
-expect 'quelmaro-cli read --' '--help --json --port --raw --save'
-expect 'quelmaro-cli monitor --' '--help --hex --log --port --timestamps'
-expect 'quelmaro-cli write --port /dev/ttyUSB0 --s' '--sensibilidade --settings'
-expect 'quelmaro-cli write --r' '--relaxamento --roger-bip'
+for command in $("$facts" commands); do
+  expect "quelmaro-cli $command -" "$(options "$command" -)"
+done
+expect 'quelmaro-cli write --port /dev/ttyUSB0 --s' "$(options write --s)"
+expect 'quelmaro-cli write --r' "$(options write --r)"
 # The command found after an option and its value.
-expect 'quelmaro-cli --port /dev/ttyUSB0 write --c' '--cw'
-expect 'quelmaro-cli --port read monitor --h' '--help --hex'
+expect 'quelmaro-cli --port /dev/ttyUSB0 write --c' "$(options write --c)"
+expect 'quelmaro-cli --port read monitor --h' "$(options monitor --h)"
+# help COMMAND.
+expect 'quelmaro-cli help ' "$(commands)"
+expect 'quelmaro-cli help w' "$(commands w)"
 
 # Values of the setting options, as the program accepts them.
-expect 'quelmaro-cli write --onda ' 'completa meia'
-expect 'quelmaro-cli write --roger-bip ' 'nao sim'
-expect 'quelmaro-cli write --debug s' 'sim'
-expect 'quelmaro-cli write --cw n' 'nao'
-expect 'quelmaro-cli write --intervalo ' '10 20 30 60 80'
-expect 'quelmaro-cli write --intervalo 3' '30'
+expect 'quelmaro-cli write --onda ' "$(values onda)"
+expect 'quelmaro-cli write --roger-bip ' "$(values roger-bip)"
+expect 'quelmaro-cli write --debug s' "$(values debug s)"
+expect 'quelmaro-cli write --cw n' "$(values cw n)"
+expect 'quelmaro-cli write --intervalo ' "$(values intervalo)"
+expect 'quelmaro-cli write --intervalo 3' "$(values intervalo 3)"
 expect 'quelmaro-cli write --sensibilidade ' ''
-expect 'quelmaro-cli write --onda=m' 'meia'
-expect 'quelmaro-cli write --intervalo=' '10 20 30 60 80'
+expect 'quelmaro-cli write --onda=m' "$(values onda m)"
+expect 'quelmaro-cli write --intervalo=' "$(values intervalo)"
 expect 'quelmaro-cli write --indicativo ' ''
+# Each setting the table lists from a short list offers it; the others nothing.
+for option in $("$facts" options write); do
+  case $option in --port | --file | --settings | --identifier) continue ;; esac
+  expect "quelmaro-cli write $option " "$(values "${option#--}")"
+done
 
 # --port: "auto" and the ports the program lists, the extra one among them.
 ports="$(complete_line 'quelmaro-cli read --port ')"

@@ -4,6 +4,7 @@
 #include "Backups.h"
 #include "Errors.h"
 #include "FileStore.h"
+#include "SettingsFileStore.h"
 
 #include <QDir>
 #include <QFile>

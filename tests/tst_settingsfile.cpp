@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(SettingsFileData)
 
@@ -107,6 +108,47 @@ QString rangeMessage(const Range& r)
         .arg(QLatin1String(r.field), QString::number(r.value), QLatin1String(r.allowed));
 }
 
+// A Quelmaro one format version ahead: today's rows and one more at the end
+// of the settings text, which today's files do not have. Not a real setting:
+// its value lives here.
+int g_echo = -1;
+
+std::vector<SettingDescription> tableWithOneMoreRow()
+{
+    std::vector<SettingDescription> rows(Settings::kSettings.begin(), Settings::kSettings.end());
+    rows.push_back({.id = static_cast<Settings::Id>(rows.size()),
+                    .fileKey = "eco_ms",
+                    .option = "eco",
+                    .label = "Eco",
+                    .caption = "Eco",
+                    .unit = "ms",
+                    .text = BoardText::Settings,
+                    .offset = Settings::TextLength(BoardText::Settings),
+                    .width = 1,
+                    .kind = SettingKind::Number,
+                    .low = 0,
+                    .high = 9,
+                    .byDefault = 7,
+                    .since = Settings::FormatVersion() + 1,
+                    .getNumber = [](const BoardSettings&) { return g_echo; },
+                    .setNumber = [](BoardSettings&, int n) { g_echo = n; }});
+    return rows;
+}
+
+// Today's file with the version and the settings group's "eco_ms" changed
+// (left out without a value), and without "textos".
+QByteArray withEcho(int version, std::optional<int> echo)
+{
+    QJsonObject top = QJsonDocument::fromJson(SaveSettingsFile(example())).object();
+    top[QStringLiteral("versao")] = version;
+    top.remove(QStringLiteral("textos"));
+    QJsonObject settings = top.value(QStringLiteral("configuracoes")).toObject();
+    if (echo)
+        settings[QStringLiteral("eco_ms")] = *echo;
+    top[QStringLiteral("configuracoes")] = settings;
+    return QJsonDocument(top).toJson();
+}
+
 } // namespace
 
 class TstSettingsFile : public QObject {
@@ -127,6 +169,8 @@ private slots:
     void boardCopiesKeepWhatTheBoardHeld_data();
     void boardCopiesKeepWhatTheBoardHeld();
     void editedBoardCopyIsHeldToTheLimits();
+    void olderVersionOpensWithDefaults_data();
+    void olderVersionOpensWithDefaults();
 };
 
 void TstSettingsFile::exampleFileBytes()
@@ -499,6 +543,57 @@ void TstSettingsFile::editedBoardCopyIsHeldToTheLimits()
     QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Settings), QByteArray("3015000501911"));
     QCOMPARE(SettingsFile::TextToSend(opened, BoardText::Identifier), QByteArray("1 PY2XX3"));
     QVERIFY(opened.staleTexts.contains(QStringLiteral("textos.identificador")));
+}
+
+void TstSettingsFile::olderVersionOpensWithDefaults_data()
+{
+    const int today = Settings::FormatVersion();
+    const int next = today + 1;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("echo");     // -1: refused
+    QTest::addColumn<QString>("said"); // in the note, or the refusal
+    // What this version writes, textos and all, opened by the next one.
+    QTest::newRow("today's file") << SaveSettingsFile(example()) << 7
+                                  << QStringLiteral("O arquivo é do formato versão %1, e este "
+                                                    "Quelmaro grava a versão %2: o que o arquivo "
+                                                    "não tinha ficou com o valor padrão "
+                                                    "(\"eco_ms\" = 7).")
+                                         .arg(today)
+                                         .arg(next);
+    QTest::newRow("the next version's own file") << withEcho(next, 3) << 3 << QString();
+    QTest::newRow("today's file naming the later setting")
+        << withEcho(today, 3) << -1
+        << QStringLiteral("O campo \"eco_ms\" em \"configuracoes\" não faz parte do formato "
+                          "(versão %1).")
+               .arg(today);
+    QTest::newRow("the next version's file without it")
+        << withEcho(next, std::nullopt) << -1
+        << QStringLiteral("Falta o campo \"eco_ms\" no grupo \"configuracoes\".");
+}
+
+// The day a setting is added, the files and backups people kept still open.
+void TstSettingsFile::olderVersionOpensWithDefaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, echo);
+    QFETCH(QString, said);
+    const std::vector<SettingDescription> table = tableWithOneMoreRow();
+    g_echo = -1;
+    try {
+        const SettingsFileData data = LoadSettingsFile(bytes, table);
+        QCOMPARE(g_echo, echo);
+        QCOMPARE(data.settings, example().settings);
+        QCOMPARE(data.identifier, example().identifier);
+        QCOMPARE(data.olderFormat, said);
+        // Its texts were made by the older layout: not taken for edits.
+        QCOMPARE(data.staleTexts, QString());
+    } catch (const QuelmaroError& e) {
+        QVERIFY2(echo == -1, qPrintable(e.message()));
+        QCOMPARE(e.message(), said);
+    }
+    // Today's program opens today's files as they are, and says nothing.
+    if (echo == 7)
+        QCOMPARE(LoadSettingsFile(bytes).olderFormat, QString());
 }
 
 QTEST_GUILESS_MAIN(TstSettingsFile)

@@ -95,10 +95,12 @@ void TstSettingsTable::everyConsumerAgrees()
     QCOMPARE(LoadSettingsFile(SaveSettingsFile(data)), data);
 
     // The command line's option gives it.
-    WriteChoice choice;
+    GivenSettings given;
     const auto error =
-        ApplySettingOptions({{QString::fromLatin1(d.option), shown(d, number)}}, choice);
+        ParseSettingOptions({{QString::fromLatin1(d.option), shown(d, number)}}, given);
     QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    WriteChoice choice;
+    given.applyTo(choice);
     QCOMPARE(d.getNumber(choice), number);
 }
 
@@ -112,8 +114,8 @@ void TstSettingsTable::optionsRefuseJustOutside()
             outside = {QString::number(d.choices.front() - 1),
                        QString::number(d.choices.back() + 1)};
         for (const QString& v : outside) {
-            WriteChoice choice;
-            const auto error = ApplySettingOptions({{QString::fromLatin1(d.option), v}}, choice);
+            GivenSettings given;
+            const auto error = ParseSettingOptions({{QString::fromLatin1(d.option), v}}, given);
             QVERIFY2(error && error->contains(Settings::AllowedText(d)),
                      qPrintable(d.option + (u' ' + v)));
         }
