@@ -32,6 +32,10 @@ inline constexpr Place Button1{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
 // A thin bar in the gap under both buttons: shown while an exchange runs.
 inline constexpr Place progresso{192, 87, 164, 6};
+// The outcome line below the bar: its text height, and the room it keeps
+// from the sensitivity caption's end.
+inline constexpr int kOutcomeFontHeight = 17;
+inline constexpr int kOutcomeGap = 12;
 inline constexpr Place Label3{12, 96, 0, 0};
 inline constexpr Place sensibilidade{12, 120, 348, 38};
 inline constexpr Place Label4{12, 180, 0, 0};

@@ -63,6 +63,9 @@ public:
     void pollPorts();
     // The error box of an unexpected error.
     void showError(const QString& message);
+    // Where the writes keep their backups and the restore list looks
+    // (the user's application data unless set).
+    void setBackupFolder(const QString& folder);
     // Shows the troubleshooting panel, as its menu item does.
     void showTroubleshooting();
     // The troubleshooting panel is built, hidden, on its first use (opened,
@@ -110,6 +113,10 @@ private:
     void monitorToggled(bool on);
     void saveSettingsTriggered();
     void openSettingsTriggered();
+    void restoreBackupTriggered();
+    // Opens a settings file (a backup too) into the window, checked whole.
+    void openSettingsFile(const QString& path);
+    void notOpened(const QString& path);
     void makerLinkClicked();
     void refillPortList();
     QString refreshPortList();
@@ -118,12 +125,23 @@ private:
     // adapter, else the first port.
     void choosePort();
     void rememberAdapter(const QString& port);
+    // The path of the port the selector shows; empty when none is selected.
+    QString selectedPort() const;
 
     // The engine's side.
     void updateExchangeControls();
     void exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
     void showWriteProgress(int done, int total);
+    void showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
     void logRead(const QString& port, bool identifierCame);
+
+    // The outcome line: what the last action did, said until the next one.
+    enum class Outcome { Busy, Done, Failed };
+    // brief: "Lido"; whole: "Lido de /dev/ttyUSB0"; both get the time but a
+    // busy one; why follows the whole one.
+    void showOutcome(Outcome kind, const QString& brief, const QString& whole,
+                     const QString& why = {});
+    void placeOutcomeLine();
 
     // Runs a handler's body; whatever it throws goes to the error box.
     template <typename Body>
@@ -139,6 +157,7 @@ private:
     QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
     QProgressBar* exchangeBar = nullptr;       // progresso (under the buttons)
     QTimer* exchangeBarLinger = nullptr;       // progressoFim
+    QLabel* outcomeLine = nullptr;             // resultado (beside the bar)
     QLabel* sensitivityCaption = nullptr;      // Label3
     QSlider* sensitivitySlider = nullptr;      // sensibilidade
     QLabel* relaxationCaption = nullptr;       // Label4
@@ -166,6 +185,7 @@ private:
     QAction* troubleshootingAction = nullptr;  // MenuItem1
     QAction* saveSettingsAction = nullptr;     // MenuItem2
     QAction* openSettingsAction = nullptr;     // MenuItem3
+    QAction* restoreBackupAction = nullptr;    // restaurarCopia
     QTimer* portListTimer = nullptr;           // atualizaportas
     SerialLink* serialLink = nullptr;          // LazSerial
 
@@ -174,6 +194,8 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<AdapterMemory> m_adapters;
     ExchangeEngine* m_engine = nullptr;
+    // What the system told of the selector's ports, in its order.
+    QList<PortDetails> m_portDetails;
     // Why the selector shows its port, for its tooltip.
     QString m_portChoiceText;
     // The person chose the selector's port since the window last chose it.
@@ -184,6 +206,10 @@ private:
     QByteArray m_writtenSettingsText;
     // The port list text of the last refill of the selector.
     QString m_portListText;
+    QString m_backupFolder;
+    // The outcome line's two forms (see showOutcome).
+    QString m_outcomeFull;
+    QString m_outcomeShort;
     // Set while the controls are being set from the value, so that their
     // signals are not taken for the person's edits.
     bool m_showingSettings = false;

@@ -57,6 +57,9 @@ CommandLine::CommandLine()
           QStringLiteral("monitor: guarda também o que mostrou neste arquivo (inteiro, ao "
                          "terminar)"),
           QStringLiteral("ARQUIVO"))
+    , verbose(QStringLiteral("verbose"),
+              QStringLiteral("read, write: cada linha do registro da janela, com o tempo, em "
+                             "vez dos passos em palavras"))
     , settingOptions(SettingOptions())
 {
     parser.setApplicationDescription(
@@ -67,7 +70,7 @@ CommandLine::CommandLine()
     parser.addPositionalArgument(QStringLiteral("comando"),
                                  QStringLiteral("ports, read, write ou monitor"));
     parser.addOptions(
-        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log});
+        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log, verbose});
     parser.addOptions(settingOptions);
 }
 

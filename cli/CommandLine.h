@@ -29,6 +29,7 @@ struct CommandLine {
     const QCommandLineOption timestamps;
     const QCommandLineOption hex;
     const QCommandLineOption log;
+    const QCommandLineOption verbose;
     const QList<QCommandLineOption> settingOptions;
 };
 

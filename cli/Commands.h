@@ -7,3 +7,4 @@ int RunPorts(const CommandLine& args);
 int RunRead(const CommandLine& args);
 int RunWrite(const CommandLine& args);
 int RunMonitor(const CommandLine& args);
+int RunBackups(const CommandLine& args);

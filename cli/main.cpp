@@ -45,6 +45,8 @@ int run(int argc, char* argv[])
         return RunWrite(args);
     if (command == u"monitor")
         return RunMonitor(args);
+    if (command == u"backups")
+        return RunBackups(args);
     return BadArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(command));
 }
 

@@ -58,7 +58,8 @@ expect() {
 }
 
 # Commands and options.
-expect 'quelmaro-cli ' 'monitor ports read write'
+expect 'quelmaro-cli ' 'backups monitor ports read write'
+expect 'quelmaro-cli backups -' '--help --json'
 expect 'quelmaro-cli r' 'read'
 expect 'quelmaro-cli -' '--help --version'
 expect 'quelmaro-cli ports -' '--help --json'

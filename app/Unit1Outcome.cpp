@@ -1,0 +1,71 @@
+// The outcome line: the last read, write, save or open said in words in the
+// main window (the log that says it in full is in the hidden panel), kept
+// until the next one, and told to screen readers as it changes.
+#include "Unit1.h"
+
+#include "AccessibleControls.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTime>
+
+namespace {
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
+void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
+                       const QString& why)
+{
+    // The brief words fit the room beside the sensitivity caption; the
+    // whole sentence (where, and why a failure failed) is the tooltip and
+    // what screen readers say, and shows in the line itself when it fits.
+    QString shortText = brief;
+    QString fullText = whole;
+    if (kind != Outcome::Busy) {
+        const QString at = QStringLiteral(" às ") + now();
+        shortText += at;
+        fullText += at;
+    }
+    if (!why.isEmpty())
+        fullText += QStringLiteral(": ") + why;
+    m_outcomeFull = fullText;
+    m_outcomeShort = shortText;
+    QPalette palette = outcomeLine->palette();
+    palette.setColor(QPalette::WindowText, kind == Outcome::Failed
+                         ? QColor(0xB0, 0x00, 0x20)
+                         : this->palette().color(QPalette::WindowText));
+    outcomeLine->setPalette(palette);
+    outcomeLine->setToolTip(fullText);
+    placeOutcomeLine();
+    outcomeLine->show();
+    // What a screen reader says; setting it announces the change.
+    outcomeLine->setAccessibleName(fullText);
+}
+
+void Tfrm::placeOutcomeLine()
+{
+    if (!outcomeLine)
+        return;
+    // Under the buttons' right end, just below the exchange bar and beside
+    // the sensitivity caption, whose text it never covers; the window keeps
+    // its size.
+    const QRect bar = scaled(Design::progresso);
+    const int gap = scaled(Design::kOutcomeGap);
+    const int left = std::max(bar.left(), sensitivityCaption->geometry().right() + 1 + gap);
+    const int height = outcomeLine->fontMetrics().height();
+    outcomeLine->setGeometry(left, bar.bottom() + 1, bar.right() + 1 - left, height);
+    const int room = outcomeLine->contentsRect().width();
+    const QFontMetrics metrics = outcomeLine->fontMetrics();
+    // The whole sentence when it fits, else the short one, elided only if
+    // even that does not (a very large font).
+    QString shown = metrics.horizontalAdvance(m_outcomeFull) <= room ? m_outcomeFull
+                                                                      : m_outcomeShort;
+    shown = metrics.elidedText(shown, Qt::ElideMiddle, room);
+    outcomeLine->setText(shown);
+}
