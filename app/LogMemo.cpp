@@ -92,12 +92,6 @@ QChar shown(QChar c)
 LogMemo::LogMemo(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    // A terminal's font too: hex rows and the time stamps line up in
-    // columns only when every character is as wide as the others.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QFontInfo inherited(font());
-    fixed.setPixelSize(std::max(1, inherited.pixelSize()));
-    setFont(fixed);
     setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     verticalScrollBar()->installEventFilter(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -117,6 +111,11 @@ LogMemo::LogMemo(QWidget* parent)
     look.setColor(QPalette::HighlightedText, QColor(kBackground));
     setPalette(look);
     m_rows.emplace_back();
+    // A terminal's font too: hex rows and the time stamps line up in
+    // columns only when every character is as wide as the others.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(std::max(1, QFontInfo(font()).pixelSize()));
+    setFont(fixed);
 }
 
 void LogMemo::addLine(const QString& line)

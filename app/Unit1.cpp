@@ -147,7 +147,8 @@ public:
 };
 
 // The outcome line is a status bar to a screen reader: its name is the
-// outcome, and each change of it is announced as a name change.
+// outcome's whole sentence (the tooltip; the line may show it shortened),
+// and each change of it is announced as a name change.
 class OutcomeAccessible final : public QAccessibleWidget {
 public:
     explicit OutcomeAccessible(QWidget* w)
@@ -157,7 +158,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return widget()->accessibleName();
+            return widget()->toolTip();
         return QAccessibleWidget::text(t);
     }
 };

@@ -207,9 +207,8 @@ private:
     // The port list text of the last refill of the selector.
     QString m_portListText;
     QString m_backupFolder;
-    // The outcome line's two forms (see showOutcome).
-    QString m_outcomeFull;
-    QString m_outcomeShort;
+    // What the outcome line may show, longest first (see showOutcome).
+    QStringList m_outcomeForms;
     // Set while the controls are being set from the value, so that their
     // signals are not taken for the person's edits.
     bool m_showingSettings = false;

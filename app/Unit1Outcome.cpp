@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 QString now()
@@ -25,17 +27,18 @@ void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
     // The brief words fit the room beside the sensitivity caption; the
     // whole sentence (where, and why a failure failed) is the tooltip and
     // what screen readers say, and shows in the line itself when it fits.
-    QString shortText = brief;
     QString fullText = whole;
+    m_outcomeForms.clear();
     if (kind != Outcome::Busy) {
-        const QString at = QStringLiteral(" às ") + now();
-        shortText += at;
-        fullText += at;
+        const QString time = now();
+        fullText += QStringLiteral(" às ") + time;
+        if (!why.isEmpty())
+            fullText += QStringLiteral(": ") + why;
+        m_outcomeForms = {fullText, QStringLiteral("%1 às %2").arg(brief, time),
+                          QStringLiteral("%1 %2").arg(brief, time)};
+    } else {
+        m_outcomeForms = {fullText, brief};
     }
-    if (!why.isEmpty())
-        fullText += QStringLiteral(": ") + why;
-    m_outcomeFull = fullText;
-    m_outcomeShort = shortText;
     QPalette palette = outcomeLine->palette();
     palette.setColor(QPalette::WindowText, kind == Outcome::Failed
                          ? QColor(0xB0, 0x00, 0x20)
@@ -44,8 +47,10 @@ void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
     outcomeLine->setToolTip(fullText);
     placeOutcomeLine();
     outcomeLine->show();
-    // What a screen reader says; setting it announces the change.
-    outcomeLine->setAccessibleName(fullText);
+    // What a screen reader says (its name is the whole sentence, the
+    // tooltip), told as it changes.
+    QAccessibleEvent changed(outcomeLine, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Tfrm::placeOutcomeLine()
@@ -62,10 +67,13 @@ void Tfrm::placeOutcomeLine()
     outcomeLine->setGeometry(left, bar.bottom() + 1, bar.right() + 1 - left, height);
     const int room = outcomeLine->contentsRect().width();
     const QFontMetrics metrics = outcomeLine->fontMetrics();
-    // The whole sentence when it fits, else the short one, elided only if
-    // even that does not (a very large font).
-    QString shown = metrics.horizontalAdvance(m_outcomeFull) <= room ? m_outcomeFull
-                                                                      : m_outcomeShort;
-    shown = metrics.elidedText(shown, Qt::ElideMiddle, room);
-    outcomeLine->setText(shown);
+    // The whole sentence when it fits, else the brief one ("Lido às 10:42",
+    // "Lido 10:42"), elided only if even that does not (a very large font).
+    QString shown = m_outcomeForms.value(0);
+    for (const QString& form : std::as_const(m_outcomeForms)) {
+        shown = form;
+        if (metrics.horizontalAdvance(form) <= room)
+            break;
+    }
+    outcomeLine->setText(metrics.elidedText(shown, Qt::ElideRight, room));
 }

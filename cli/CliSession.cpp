@@ -18,8 +18,6 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
 #else
 #include <unistd.h>
 #endif
@@ -42,6 +40,15 @@ void onInterrupt(int signal)
 // is well past the gaps inside one.
 constexpr std::chrono::milliseconds kQuietLine{250};
 
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 QString oneLine(const QByteArray& bytes)
 {
     QString text = QString::fromUtf8(bytes);
@@ -55,7 +62,7 @@ QString oneLine(const QByteArray& bytes)
 CliSession::CliSession(std::unique_ptr<SerialLink> link)
     : m_link(std::move(link))
     , m_err(stderr)
-    , m_terminal(isatty(fileno(stderr)) != 0)
+    , m_terminal(stderrIsTerminal())
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
@@ -142,12 +149,15 @@ void CliSession::writeStep(int done, int total)
     }
     m_step = step;
     // One line, drawn again in place: a bar, the step and the seconds.
+    // Blanks, not a terminal's erase sequence, cover a longer line drawn
+    // before: every console (Windows' too) shows them alike.
     const int filled = done * 20 / total;
-    m_err << '\r' << "\x1b[K" << '[' << QString(filled, u'#') << QString(20 - filled, u'.')
-          << QStringLiteral("] %1 s  ").arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1)
-          << step << QStringLiteral("…");
+    const QString line = u'[' + QString(filled, u'#') + QString(20 - filled, u'.')
+        + QStringLiteral("] %1 s  ").arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1) + step
+        + QStringLiteral("…");
+    m_err << '\r' << line.leftJustified(m_stepLineLength);
     m_err.flush();
-    m_stepLineShown = true;
+    m_stepLineLength = int(line.size());
     if (!m_stepTicker->isActive())
         m_stepTicker->start();
 }
@@ -155,11 +165,11 @@ void CliSession::writeStep(int done, int total)
 void CliSession::endStepLine()
 {
     m_stepTicker->stop();
-    if (!m_stepLineShown)
+    if (m_stepLineLength == 0)
         return;
-    m_err << '\r' << "\x1b[K";
+    m_err << '\r' << QString(m_stepLineLength, u' ') << '\r';
     m_err.flush();
-    m_stepLineShown = false;
+    m_stepLineLength = 0;
 }
 
 int CliSession::run(const std::function<bool()>& start)

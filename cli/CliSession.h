@@ -63,7 +63,7 @@ private:
     bool m_verbose = false;
     // Standard error is a terminal: the write's steps redraw one line.
     const bool m_terminal;
-    bool m_stepLineShown = false;
+    int m_stepLineLength = 0; // of the step line on the terminal; 0: none shown
     QString m_step;
     int m_stepDone = 0;
     int m_stepTotal = 0;

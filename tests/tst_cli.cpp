@@ -343,9 +343,9 @@ void TstCli::writeStepsInWords()
         if (!verbose && !terminal)
             QCOMPARE(err.count(step + u'\n'), 1);
     }
-    // The terminal's step line is drawn again in place (a carriage return
-    // and the erase to the line's end), with its bar, and erased at the end.
-    QCOMPARE(err.contains(QStringLiteral("\r\x1b[K[")), terminal);
+    // The terminal's step line is drawn again in place (a carriage return),
+    // with its bar, and blanked out before any other line.
+    QCOMPARE(err.contains(QStringLiteral("\r[")), terminal);
     if (terminal)
         QVERIFY2(!err.contains(QStringLiteral("]") + QString(u'\n')), qPrintable(err));
 }

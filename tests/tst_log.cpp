@@ -147,6 +147,7 @@ private slots:
     void viewsAtLineBoundaries();
     void wordsWrapWhole_data();
     void wordsWrapWhole();
+    void underscoresStayInTheirRow_data();
     void underscoresStayInTheirRow();
     void columnsLineUp();
     void selectionStaysOnItsTextWhenRowsGo();
@@ -607,8 +608,22 @@ void TstLog::wordsWrapWhole()
     }
 }
 
+void TstLog::underscoresStayInTheirRow_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the log's own font
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("the log's font") << QString() << 0;
+    // Fonts whose underscore reaches below their descent at small sizes.
+    for (const int pixels : {11, 12, 13, 14, 15, 16, 17, 18, 20})
+        QTest::newRow(qPrintable(QStringLiteral("DejaVu Sans %1 px").arg(pixels)))
+            << QStringLiteral("DejaVu Sans") << pixels;
+    QTest::newRow("Liberation Mono 12 px") << QStringLiteral("Liberation Mono") << 12;
+}
+
 void TstLog::underscoresStayInTheirRow()
 {
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
     // Painted as a person sees it, rows coming one by one, each new row
     // painted alone over its own background: the underscores of a row are
     // painted, and the next row does not wipe them ("dev_pts_2" read
@@ -617,6 +632,11 @@ void TstLog::underscoresStayInTheirRow()
     window.resize(200, 200);
     LogMemo log(&window);
     log.setGeometry(0, 0, 166, 144);
+    if (!family.isEmpty()) {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        log.setFont(font);
+    }
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint origin = log.viewport()->mapTo(&window, QPoint(0, 0));
@@ -628,7 +648,7 @@ void TstLog::underscoresStayInTheirRow()
         for (int y = origin.y(); y < origin.y() + rows; ++y)
             for (int x = origin.x(); x < origin.x() + log.viewport()->width(); ++x) {
                 const QRgb c = shot.pixel(x, y);
-                n += qGreen(c) > 128 && qRed(c) < 100 && qBlue(c) < 100;
+                n += qGreen(c) > 40 && qGreen(c) > 2 * std::max(qRed(c), qBlue(c));
             }
         return n;
     };
