@@ -668,7 +668,8 @@ void LogMemo::measureFont() const
     qreal lowest = metrics.descent();
     for (const QChar c : QStringLiteral("_gjpqy|,;"))
         lowest = std::max(lowest, metrics.boundingRect(c).bottom());
-    m_lineHeight = std::max({1, fontMetrics().lineSpacing(), m_ascent + int(std::ceil(lowest)) + 1});
+    m_lineHeight =
+        std::max({1, fontMetrics().lineSpacing(), m_ascent + int(std::ceil(lowest)) + 1});
 }
 
 bool LogMemo::addGlyphs(QPointF at, const QString& text)

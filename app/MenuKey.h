@@ -10,8 +10,7 @@
 // Returns whether the key was that one and the menu was asked for.
 inline bool OpenMenuOnShiftF10(QWidget* widget, const QKeyEvent* key)
 {
-    if (key->key() != Qt::Key_F10
-        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+    if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
         return false;
     // Where the Menu key puts it: the widget's middle.
     const QPoint at = widget->rect().center();

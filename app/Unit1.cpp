@@ -678,8 +678,7 @@ bool Tfrm::eventFilter(QObject* watched, QEvent* event)
              && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         fitLabels();
     else if ((watched == writeButton || watched == readButton) && event->type() == QEvent::KeyPress
-             && OpenMenuOnShiftF10(static_cast<QWidget*>(watched),
-                                   static_cast<QKeyEvent*>(event)))
+             && OpenMenuOnShiftF10(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
         return true;
     else if ((watched == writeButton || watched == readButton)
              && event->type() == QEvent::ContextMenu) {

@@ -104,8 +104,7 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
     updateExchangeControls();
 }
 
-void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange,
-                               ExchangeEngine::Outcome outcome)
+void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
 {
     using O = ExchangeEngine::Outcome;
     if (outcome == O::Abandoned)
@@ -139,7 +138,8 @@ void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange,
     }
     if (exchange == ExchangeEngine::Exchange::Read) {
         if (outcome == O::Done)
-            showOutcome(Outcome::Done, QStringLiteral("Lido"), QStringLiteral("Lido de %1").arg(port));
+            showOutcome(Outcome::Done, QStringLiteral("Lido"),
+                        QStringLiteral("Lido de %1").arg(port));
         else
             showOutcome(Outcome::Failed, QStringLiteral("Leitura falhou"),
                         QStringLiteral("Leitura de %1 falhou").arg(port), why);

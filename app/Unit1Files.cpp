@@ -42,11 +42,13 @@ void Tfrm::saveSettingsTriggered()
         } catch (const QuelmaroError& e) {
             showOutcome(Outcome::Failed, QStringLiteral("Não salvo"),
                         QStringLiteral("Não foi possível salvar em %1").arg(path));
-            m_dialogs->message(failed, e.message(), Dialogs::Details::None, Dialogs::Icon::Critical);
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
+                               Dialogs::Icon::Critical);
             return;
         }
         panelLog()->addLine(QStringLiteral("Configurações salvas em ") + path);
-        showOutcome(Outcome::Done, QStringLiteral("Salvo"), QStringLiteral("Salvo em %1").arg(path));
+        showOutcome(Outcome::Done, QStringLiteral("Salvo"),
+                    QStringLiteral("Salvo em %1").arg(path));
     });
 }
 
@@ -95,7 +97,8 @@ void Tfrm::openSettingsFile(const QString& path)
             bytes = ReadSettingsFileBytes(path);
         } catch (const QuelmaroError& e) {
             notOpened(path);
-            m_dialogs->message(failed, e.message(), Dialogs::Details::None, Dialogs::Icon::Critical);
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
+                               Dialogs::Icon::Critical);
             return;
         }
         try {

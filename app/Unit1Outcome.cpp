@@ -21,8 +21,7 @@ QString now()
 
 } // namespace
 
-void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
-                       const QString& why)
+void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole, const QString& why)
 {
     // The brief words fit the room beside the sensitivity caption; the
     // whole sentence (where, and why a failure failed) is the tooltip and
@@ -40,9 +39,9 @@ void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
         m_outcomeForms = {fullText, brief};
     }
     QPalette palette = outcomeLine->palette();
-    palette.setColor(QPalette::WindowText, kind == Outcome::Failed
-                         ? QColor(0xB0, 0x00, 0x20)
-                         : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     kind == Outcome::Failed ? QColor(0xB0, 0x00, 0x20)
+                                             : this->palette().color(QPalette::WindowText));
     outcomeLine->setPalette(palette);
     outcomeLine->setToolTip(fullText);
     placeOutcomeLine();

@@ -139,8 +139,7 @@ void Tfrm::pollPorts()
         const SettingsOrigin& origin = m_settings.origin;
         if (portSelector->count() > 0
             && (indexBefore < 0
-                || (origin.source == SettingsOrigin::Source::Board
-                    && selectedPort() != origin.port
+                || (origin.source == SettingsOrigin::Source::Board && selectedPort() != origin.port
                     && portSelector->findData(origin.port) >= 0 && !m_portPickedByPerson)))
             choosePort();
     });

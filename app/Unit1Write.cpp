@@ -18,8 +18,8 @@ void Tfrm::writeClicked()
         // What the board could not give back in its report (a call sign
         // holding its "CW=" marker) is never sent.
         if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
-            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."),
-                               problem, Dialogs::Details::None, Dialogs::Icon::Warning);
+            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."), problem,
+                               Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
         const SettingsOrigin& origin = m_settings.origin;
@@ -40,11 +40,11 @@ void Tfrm::writeClicked()
                                "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
                                "de gravar, ou grave assim mesmo.")
                     .arg(port, what, origin.describe());
-            const QString raw =
-                !origin.settingsChosen()
+            const QString raw = !origin.settingsChosen()
                 ? QStringLiteral("Texto de configuração: %1\nTexto do identificador: \"%2\"")
                       .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
-                : QStringLiteral("Texto do identificador: \"%1\"").arg(QString::fromLatin1(identifier));
+                : QStringLiteral("Texto do identificador: \"%1\"")
+                      .arg(QString::fromLatin1(identifier));
             if (!m_dialogs->confirm(question, QStringLiteral("Gravar assim mesmo"),
                                     QStringLiteral("Cancelar"), raw))
                 return;
@@ -65,7 +65,8 @@ void Tfrm::writeClicked()
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); }})) {
+        if (m_engine->startWrite(port,
+                                 {settings, [identifier] { return QByteArray(identifier); }})) {
             showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
                         QStringLiteral("Gravando na placa em %1…").arg(port));
             logView->addLine(

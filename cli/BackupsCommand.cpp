@@ -37,8 +37,7 @@ int RunBackups(const CommandLine& args)
     for (const BackupEntry& b : backups) {
         out << BackupTimeText(b.when) << "  "
             << (b.port.isEmpty() ? QStringLiteral("(porta desconhecida)") : b.port) << '\n'
-            << "  " << (b.readable ? b.settings : QStringLiteral("ilegível: ") + b.settings)
-            << '\n'
+            << "  " << (b.readable ? b.settings : QStringLiteral("ilegível: ") + b.settings) << '\n'
             << "  " << b.path << '\n';
     }
     return ExitCode::kOk;

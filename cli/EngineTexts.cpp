@@ -25,9 +25,12 @@ QString CommandLineText(const QString& engineText)
 bool IsTraceLine(const QString& engineLine)
 {
     static const QStringList trace{
-        QStringLiteral("POrta com aberta"), QStringLiteral("Exec Timer1"),
-        QStringLiteral("send *"),           QStringLiteral("Resposta:"),
-        QStringLiteral("GravConf Timer..."), QStringLiteral("Exec Timer2..."),
+        QStringLiteral("POrta com aberta"),
+        QStringLiteral("Exec Timer1"),
+        QStringLiteral("send *"),
+        QStringLiteral("Resposta:"),
+        QStringLiteral("GravConf Timer..."),
+        QStringLiteral("Exec Timer2..."),
         QStringLiteral("Conf CW..."),
     };
     return trace.contains(engineLine);

@@ -79,7 +79,8 @@ OpenFailure ExplainOpenFailure(const SerialOpenError& error, const DeviceAccess&
     }
     const QString rest = afterReason(fix, error.reason);
     out.logLines = {
-        QStringLiteral("Não foi possível abrir a porta %1: %2").arg(error.path, error.reason), rest};
+        QStringLiteral("Não foi possível abrir a porta %1: %2").arg(error.path, error.reason),
+        rest};
     out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, rest);
     return out;
 }

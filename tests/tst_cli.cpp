@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -314,8 +315,8 @@ void TstCli::writeStepsInWords()
     p.setProcessEnvironment(env);
     if (terminal)
         p.setStandardErrorFile(tty.path());
-    QStringList args{"write", "--port", board.path(), "--settings", "0708002501300",
-                     "--identifier", "0 PY2ZZ1"};
+    QStringList args{"write",         "--port",       board.path(), "--settings",
+                     "0708002501300", "--identifier", "0 PY2ZZ1"};
     if (verbose)
         args << "--verbose";
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
@@ -329,8 +330,8 @@ void TstCli::writeStepsInWords()
         30000));
     fromTerminal += terminal ? tty.read(200) : QByteArray();
     QCOMPARE(p.exitCode(), 0);
-    const QString err = terminal ? QString::fromUtf8(fromTerminal)
-                                 : QString::fromUtf8(p.readAllStandardError());
+    const QString err =
+        terminal ? QString::fromUtf8(fromTerminal) : QString::fromUtf8(p.readAllStandardError());
     const QStringList trace{"POrta com aberta", "Exec Timer1", "send *", "GravConf Timer..."};
     for (const QString& line : trace)
         QVERIFY2(err.contains(line) == verbose, qPrintable(line + " in:\n" + err));
@@ -613,9 +614,9 @@ void TstCli::monitorKeepsItsLog()
 
 void TstCli::monitorShowsARowOnceTheLineIsQuiet()
 {
-    // The board's report is 38 bytes: two full hex rows and six bytes more,
-    // then nothing. Those six show while the monitor still runs, in the
-    // terminal and in the log alike.
+    // The board's banner and report end in a row not full, then nothing
+    // comes. That row shows while the monitor still runs, in the terminal
+    // and in the log alike.
     BoardProcess board;
     QVERIFY(board.ok());
     QTemporaryDir dir;
@@ -623,22 +624,24 @@ void TstCli::monitorShowsARowOnceTheLineIsQuiet()
     QProcess p;
     p.start(QStringLiteral(QUELMARO_CLI_EXE),
             {"monitor", "--port", board.path(), "--hex", "--log", path});
+    // A row whose text column holds fewer than 16 characters, ending all.
+    const QRegularExpression partial(QStringLiteral("  \\|[^|\\n]{1,15}\\|\\n$"));
     QByteArray out;
     const bool shown = QTest::qWaitFor(
         [&] {
             out += p.readAllStandardOutput();
-            return out.count('\n') >= 3 || p.state() == QProcess::NotRunning;
+            return partial.match(QString::fromLatin1(out)).hasMatch()
+                || p.state() == QProcess::NotRunning;
         },
         10000);
     QVERIFY2(shown && p.state() == QProcess::Running,
              (out + p.readAllStandardError()).constData());
-    const QList<QByteArray> rows = out.split('\n');
-    QVERIFY2(rows.at(2).endsWith("|   0..|"), out.constData());
+    const qsizetype rows = out.count('\n');
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(10000));
     out += p.readAllStandardOutput();
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(out.count('\n'), 3); // nothing held back for the end
+    QCOMPARE(out.count('\n'), rows); // nothing held back for the end
     QFile log(path);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), out);

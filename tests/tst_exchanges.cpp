@@ -172,7 +172,8 @@ void TstExchanges::readWithBadField()
     // Beside the described text: which setting the board sent wrong, in the
     // log and in the outcome line.
     const QString log = ui(f).Memo1->toPlainText();
-    QVERIFY2(log.contains(QStringLiteral("valor inválido no campo Sensibilidade")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("valor inválido no campo Sensibilidade")),
+             qPrintable(log));
     auto* outcome = f.findChild<QLabel*>(QStringLiteral("resultado"));
     QVERIFY(outcome);
     QVERIFY2(outcome->toolTip().endsWith(QStringLiteral("valor inválido no campo Sensibilidade")),

@@ -548,11 +548,10 @@ void TstFileStore::backupsListedNewestFirst()
     QStringList paths;
     for (const BackupEntry& b : list)
         paths.append(QFileInfo(b.path).fileName());
-    QCOMPARE(paths, (QStringList{QFileInfo(renamed).fileName(),
-                                 "quelmaro-20261216-010203-dev_ttyS0.json",
-                                 QFileInfo(secondOfSecond).fileName(),
-                                 QFileInfo(firstOfSecond).fileName(),
-                                 QFileInfo(oldest).fileName()}));
+    QCOMPARE(paths,
+             (QStringList{QFileInfo(renamed).fileName(), "quelmaro-20261216-010203-dev_ttyS0.json",
+                          QFileInfo(secondOfSecond).fileName(), QFileInfo(firstOfSecond).fileName(),
+                          QFileInfo(oldest).fileName()}));
     QCOMPARE(list[0].when, renamedAt);
     // An unreadable file keeps the time of its name and says why.
     QVERIFY(!list[1].readable);
@@ -568,7 +567,8 @@ void TstFileStore::backupsListedNewestFirst()
              qPrintable(list[4].settings));
     QVERIFY2(list[4].settings.contains(QStringLiteral("PY2XX")), qPrintable(list[4].settings));
     // A file without the identifier says the settings only.
-    QVERIFY2(!list[2].settings.contains(QStringLiteral("Indicativo")), qPrintable(list[2].settings));
+    QVERIFY2(!list[2].settings.contains(QStringLiteral("Indicativo")),
+             qPrintable(list[2].settings));
 
     QVERIFY(ListBackups(m_dir.filePath(QStringLiteral("none"))).isEmpty());
 }

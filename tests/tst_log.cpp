@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QScreen>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -522,9 +522,9 @@ void TstLog::viewAppliesFromItsChoice()
 void TstLog::viewsAtLineBoundaries_data()
 {
     // Bytes shown in one view, then in another: where lines begin and end.
-    QTest::addColumn<QString>("first");  // the view's menu entry
+    QTest::addColumn<QString>("first"); // the view's menu entry
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("then");   // the next view's entry; empty: none
+    QTest::addColumn<QString>("then"); // the next view's entry; empty: none
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QString>("shown"); // a pattern for all the log shows
     using R = QRegularExpression;
@@ -532,9 +532,10 @@ void TstLog::viewsAtLineBoundaries_data()
     const QString hexRow = R::escape(QStringLiteral("30 31 32 33 34 35 36 37 38 39 61 62 63 64 "
                                                     "65 66  |0123456789abcdef|"));
     QTest::newRow("empty CR LF line unstamped")
-        << timed << QByteArray("a\r\n\r\nb\r\n") << "" << QByteArray() << kStamp + "a\n\n" + kStamp + "b\n";
-    QTest::newRow("empty LF line unstamped")
-        << timed << QByteArray("a\n\nb\n") << "" << QByteArray() << kStamp + "a\n\n" + kStamp + "b\n";
+        << timed << QByteArray("a\r\n\r\nb\r\n") << "" << QByteArray()
+        << kStamp + "a\n\n" + kStamp + "b\n";
+    QTest::newRow("empty LF line unstamped") << timed << QByteArray("a\n\nb\n") << ""
+                                             << QByteArray() << kStamp + "a\n\n" + kStamp + "b\n";
     QTest::newRow("line after a lone CR stamped")
         << timed << QByteArray("a\rb\n") << "" << QByteArray() << kStamp + "a\n" + kStamp + "b\n";
     // A whole hex row at once after text that did not end its line.

@@ -212,17 +212,23 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
     Tfrm f(std::move(services));
     qunsetenv("QUELMARO_EXTRA_PORTS");
-    const QStringList expected =
+    const QStringList names =
         QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
+    // Each item opens its port's path ("/dev/ttyS0" for "ttyS0").
+    SystemPortEnumerator system;
+    system.ports(); // what details() tells of is the last list asked for
+    QStringList expected;
+    for (const QString& name : names)
+        expected.append(name.startsWith(u'/') ? name : PortPath(system.details(name)));
     const auto items = [&] {
-        QStringList names;
+        QStringList paths;
         for (int i = 0; i < ui(f).cmbSerial->count(); ++i)
-            names.append(ui(f).cmbSerial->itemText(i));
-        return names;
+            paths.append(ui(f).cmbSerial->itemData(i).toString());
+        return paths;
     };
     QTRY_COMPARE(items(), expected);
     QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
-    QCOMPARE(f.portListText(), PortListText(expected));
+    QCOMPARE(f.portListText(), PortListText(names));
     // Ticks after the answer change nothing.
     QTest::qWait(250);
     QCOMPARE(items(), expected);
@@ -297,9 +303,13 @@ void TstPorts::portsNamedByPathAndAdapter()
     WindowRig rig;
     rig.line->openableDevices = {QStringLiteral("/dev/ttyUSB0")};
     rig.ports->names = {QStringLiteral("ttyUSB0"), QStringLiteral("/dev/pts/7")};
-    const PortDetails usb{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"),
-                          QStringLiteral("USB-SERIAL CH340"), QStringLiteral("wch.cn"),
-                          {}, 0x1a86, 0x7523};
+    const PortDetails usb{QStringLiteral("ttyUSB0"),
+                          QStringLiteral("/dev/ttyUSB0"),
+                          QStringLiteral("USB-SERIAL CH340"),
+                          QStringLiteral("wch.cn"),
+                          {},
+                          0x1a86,
+                          0x7523};
     rig.ports->details.insert(usb.name, usb);
     Tfrm& f = rig.make();
     f.show();

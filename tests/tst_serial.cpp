@@ -312,7 +312,7 @@ void TstSerial::busyPortSaidOnce()
                                                 "de novo.")),
              qPrintable(out.detail));
     QCOMPARE(out.logLines.join(u'\n').count(QStringLiteral("em uso por outro programa"),
-                                             Qt::CaseInsensitive),
+                                            Qt::CaseInsensitive),
              1);
 }
 

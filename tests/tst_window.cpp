@@ -5,6 +5,7 @@
 #include "LogMemo.h"
 #include "WindowRig.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QAccessible>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -553,17 +553,17 @@ void TstWindow::detailsBelongToTheBoxSubject()
 
 void TstWindow::boxesCarryStandardIcons_data()
 {
-    QTest::addColumn<int>("kind"); // 0 message, 1 question, 2 unexpected error
-    QTest::addColumn<int>("icon"); // Dialogs::Icon, for messages
+    QTest::addColumn<int>("kind");  // 0 message, 1 question, 2 unexpected error
+    QTest::addColumn<int>("icon");  // Dialogs::Icon, for messages
     QTest::addColumn<int>("shown"); // QMessageBox::Icon
     QTest::addColumn<QStringList>("buttons");
     const QStringList ok{QStringLiteral("OK")};
-    QTest::newRow("message, success") << 0 << int(Dialogs::Icon::None)
-                                      << int(QMessageBox::NoIcon) << ok;
-    QTest::newRow("message, warning") << 0 << int(Dialogs::Icon::Warning)
-                                      << int(QMessageBox::Warning) << ok;
-    QTest::newRow("message, failure") << 0 << int(Dialogs::Icon::Critical)
-                                      << int(QMessageBox::Critical) << ok;
+    QTest::newRow("message, success")
+        << 0 << int(Dialogs::Icon::None) << int(QMessageBox::NoIcon) << ok;
+    QTest::newRow("message, warning")
+        << 0 << int(Dialogs::Icon::Warning) << int(QMessageBox::Warning) << ok;
+    QTest::newRow("message, failure")
+        << 0 << int(Dialogs::Icon::Critical) << int(QMessageBox::Critical) << ok;
     QTest::newRow("question") << 1 << 0 << int(QMessageBox::Warning)
                               << QStringList{QStringLiteral("Sim"), QStringLiteral("Não")};
     QTest::newRow("unexpected error")
@@ -630,9 +630,9 @@ void TstWindow::windowBoxesSayHowBad()
 
     ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
     ui(f).Button1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.dialogs->messages.contains(
-                                 QStringLiteral("Configurações enviadas com sucesso!")),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.dialogs->messages.contains(QStringLiteral("Configurações enviadas com sucesso!")),
+        15000);
     QCOMPARE(rig.dialogs->icons.at(rig.dialogs->messages.indexOf(
                  QStringLiteral("Configurações enviadas com sucesso!"))),
              Dialogs::Icon::None);
@@ -703,11 +703,12 @@ void TstWindow::outcomeLineAfterEveryAction()
         QCOMPARE(reader->text(QAccessible::Name), line->toolTip());
         // Its words are painted whole in its room, which lies clear of the
         // caption and inside the window, whose size stays as designed.
-        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text())
+                <= line->contentsRect().width());
         QVERIFY(!line->geometry().intersects(
-            QRect(ui(f).Label3->pos(), QSize(ui(f).Label3->fontMetrics().horizontalAdvance(
-                                                 ui(f).Label3->text()),
-                                             ui(f).Label3->height()))));
+            QRect(ui(f).Label3->pos(),
+                  QSize(ui(f).Label3->fontMetrics().horizontalAdvance(ui(f).Label3->text()),
+                        ui(f).Label3->height()))));
         QVERIFY(f.rect().contains(line->geometry()));
         QVERIFY(!line->geometry().intersects(ui(f).Button1->geometry()));
         QVERIFY(!line->geometry().intersects(ui(f).sensibilidade->geometry()));
@@ -727,7 +728,8 @@ void TstWindow::outcomeLineAfterEveryAction()
     ui(f).Button1->click();
     QCOMPARE(line->text(), QStringLiteral("Gravando…"));
     QTRY_VERIFY2_WITH_TIMEOUT(ui(f).Button2->isEnabled(),
-                              qPrintable(ui(f).Memo1->toPlainText() + rig.dialogs->messages.join(u'|')
+                              qPrintable(ui(f).Memo1->toPlainText()
+                                         + rig.dialogs->messages.join(u'|')
                                          + rig.dialogs->questions.join(u'|')),
                               20000);
     check(QStringLiteral("Gravado em FAKE0"), QStringLiteral("Gravado"));

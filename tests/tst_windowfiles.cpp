@@ -1,6 +1,6 @@
 // Settings files from the window: saved, opened (all or nothing), written.
-#include "FrmControls.h"
 #include "Backups.h"
+#include "FrmControls.h"
 #include "SettingsFile.h"
 #include "WindowRig.h"
 

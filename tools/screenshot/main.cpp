@@ -17,10 +17,10 @@
 #include "FrmControls.h"
 #include "Unit1.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
