@@ -51,9 +51,9 @@ BackupList::BackupList(const QList<BackupEntry>& backups, QWidget* parent)
     intro->setBuddy(m_list);
     for (const BackupEntry& b : backups) {
         auto* item = new QTreeWidgetItem(
-            m_list, {BackupTimeText(b.when), b.port.isEmpty() ? QStringLiteral("?") : b.port,
-                     b.readable ? inLines(b.settings, 60)
-                                : QStringLiteral("Ilegível: ") + b.settings});
+            m_list,
+            {BackupTimeText(b.when), b.port.isEmpty() ? QStringLiteral("?") : b.port,
+             b.readable ? inLines(b.settings, 60) : QStringLiteral("Ilegível: ") + b.settings});
         for (int column = 0; column < 2; ++column)
             item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
         item->setData(0, Qt::UserRole, b.path);

@@ -634,8 +634,7 @@ void TstCli::monitorShowsARowOnceTheLineIsQuiet()
                 || p.state() == QProcess::NotRunning;
         },
         10000);
-    QVERIFY2(shown && p.state() == QProcess::Running,
-             (out + p.readAllStandardError()).constData());
+    QVERIFY2(shown && p.state() == QProcess::Running, (out + p.readAllStandardError()).constData());
     const qsizetype rows = out.count('\n');
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(10000));

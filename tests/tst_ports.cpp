@@ -212,8 +212,7 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
     Tfrm f(std::move(services));
     qunsetenv("QUELMARO_EXTRA_PORTS");
-    const QStringList names =
-        QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
+    const QStringList names = QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
     // Each item opens its port's path ("/dev/ttyS0" for "ttyS0").
     SystemPortEnumerator system;
     system.ports(); // what details() tells of is the last list asked for
