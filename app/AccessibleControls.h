@@ -22,3 +22,11 @@ class LinkLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 };
+
+// The outcome line: a status line whose name (the outcome's whole sentence)
+// changes after every read, write, save and open.
+class OutcomeLabel final : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};

@@ -32,6 +32,10 @@ inline constexpr Place Button1{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
 // A thin bar in the gap under both buttons: shown while an exchange runs.
 inline constexpr Place progresso{192, 87, 164, 6};
+// The outcome line below the bar: its text height, and the room it keeps
+// from the sensitivity caption's end.
+inline constexpr int kOutcomeFontHeight = 17;
+inline constexpr int kOutcomeGap = 12;
 inline constexpr Place Label10{12, 420, 0, 0};
 inline constexpr Place Label6{12, 420, 348, 36};
 inline constexpr Place GroupBox1{372, 12, 278, 446};

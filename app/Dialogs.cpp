@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "BackupList.h"
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -7,16 +9,42 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Quelmaro");
+
+// Buttons carry their words only: some styles give the standard ones an
+// icon (a green arrow on "OK") that no desktop guideline asks for.
+QPushButton* plainButton(QMessageBox& box, const QString& text, QMessageBox::ButtonRole role)
+{
+    QPushButton* button = box.addButton(text, role);
+    button->setIcon(QIcon());
+    return button;
 }
+
+QMessageBox::Icon standardIcon(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Critical:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
 
 MessageBoxDialogs::MessageBoxDialogs(QWidget* parent)
     : m_parent(parent)
 {
 }
 
-void MessageBoxDialogs::message(const QString& text, const QString& detail, Details details)
+void MessageBoxDialogs::message(const QString& text, const QString& detail, Details details,
+                                Icon icon)
 {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(standardIcon(icon), kTitle, text, QMessageBox::NoButton, m_parent);
+    QPushButton* ok = plainButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     // Replies from the board are shown here; they must never be taken as markup.
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {
@@ -32,12 +60,15 @@ void MessageBoxDialogs::message(const QString& text, const QString& detail, Deta
     box.exec();
 }
 
-bool MessageBoxDialogs::confirm(const QString& text, const QString& yes, const QString& no)
+bool MessageBoxDialogs::confirm(const QString& text, const QString& yes, const QString& no,
+                                const QString& detail)
 {
     QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* accept = box.addButton(yes, QMessageBox::DestructiveRole);
-    QPushButton* keep = box.addButton(no, QMessageBox::RejectRole);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
+    QPushButton* accept = plainButton(box, yes, QMessageBox::DestructiveRole);
+    QPushButton* keep = plainButton(box, no, QMessageBox::RejectRole);
     accept->setAutoDefault(false);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
@@ -55,13 +86,19 @@ QString MessageBoxDialogs::askFile(bool save, const QString& suggested)
                                                suggested, filter);
 }
 
+QString MessageBoxDialogs::chooseBackup(const QList<BackupEntry>& backups)
+{
+    BackupList list(backups, m_parent);
+    return list.exec() == QDialog::Accepted ? list.chosenPath() : QString();
+}
+
 Dialogs::ErrorChoice MessageBoxDialogs::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* ignore = box.addButton(QStringLiteral("Ignorar"), QMessageBox::AcceptRole);
+    QPushButton* ignore = plainButton(box, QStringLiteral("Ignorar"), QMessageBox::AcceptRole);
     QPushButton* end =
-        box.addButton(QStringLiteral("Encerrar o programa"), QMessageBox::DestructiveRole);
+        plainButton(box, QStringLiteral("Encerrar o programa"), QMessageBox::DestructiveRole);
     // Return, Enter and Escape all keep the program running.
     end->setAutoDefault(false);
     box.setDefaultButton(ignore);

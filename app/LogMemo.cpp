@@ -1,5 +1,7 @@
 #include "LogMemo.h"
 
+#include "MenuKey.h"
+
 #include "Errors.h"
 #include "FileStore.h"
 
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
@@ -107,6 +111,11 @@ LogMemo::LogMemo(QWidget* parent)
     look.setColor(QPalette::HighlightedText, QColor(kBackground));
     setPalette(look);
     m_rows.emplace_back();
+    // A terminal's font too: hex rows and the time stamps line up in
+    // columns only when every character is as wide as the others.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(std::max(1, QFontInfo(font()).pixelSize()));
+    setFont(fixed);
 }
 
 void LogMemo::addLine(const QString& line)
@@ -228,6 +237,7 @@ QMenu* LogMemo::createContextMenu()
     QAction* copyAction = menu->addAction(QStringLiteral("Copiar"), this, &LogMemo::copy);
     copyAction->setEnabled(!(m_anchor == m_caret));
     menu->addAction(QStringLiteral("Selecionar tudo"), this, &LogMemo::selectAll);
+    menu->addAction(QStringLiteral("Limpar"), this, &LogMemo::clearLog);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Salvar log…"), this, [this] {
         const QString path = QFileDialog::getSaveFileName(
@@ -235,10 +245,11 @@ QMenu* LogMemo::createContextMenu()
             QStringLiteral("Texto (*.txt);;Todos os arquivos (*)"));
         QString error;
         if (!path.isEmpty() && !saveTo(path, &error)) {
-            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+            QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
                             QStringLiteral("Não foi possível salvar o log em ") + error,
-                            QMessageBox::Ok, this);
+                            QMessageBox::NoButton, this);
             box.setTextFormat(Qt::PlainText);
+            box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             box.exec();
         }
     });
@@ -355,12 +366,17 @@ void LogMemo::wrapRow(bool full)
     Row& last = m_rows.back();
     last.continues = true;
     Row next;
-    // A path or a word that does not fit goes on in the next row from its
-    // last separator, where the row has one ("/tmp/" then "quelmaro…", not
-    // "/t" then "mp/…").
+    // A word or a time ("00:12:08") that does not fit goes on whole in the
+    // next row, from the row's last blank; only a token wider than a row (a
+    // long path) is cut, from its last separator ("/tmp/" then "quelmaro…",
+    // not "/t" then "mp/…").
     qsizetype cut = 0;
-    if (full && !isSeparator(last.text.back())) {
+    if (full && last.text.back() != u' ') {
         for (qsizetype i = last.text.size() - 1; i > 0 && !cut; --i)
+            if (last.text[i - 1] == u' ')
+                cut = i;
+        for (qsizetype i = last.text.size() - 1; i > 0 && !cut && !isSeparator(last.text.back());
+             --i)
             if (isSeparator(last.text[i - 1]))
                 cut = i;
     }
@@ -644,8 +660,16 @@ void LogMemo::measureFont() const
             m_raw.isValid() ? m_raw.glyphIndexesForString(one) : QList<quint32>();
         m_asciiGlyph[size_t(c)] = glyph.size() == 1 ? glyph.first() : 0;
     }
-    m_lineHeight = std::max(1, fontMetrics().lineSpacing());
+    // A row holds its lowest glyph whole: the underscore of some fonts
+    // reaches below their descent, and the next row's background (painted
+    // alone when that row comes) would wipe it ("dev_pts_2" read
+    // "dev pts 2").
     m_ascent = fontMetrics().ascent();
+    qreal lowest = metrics.descent();
+    for (const QChar c : QStringLiteral("_gjpqy|,;"))
+        lowest = std::max(lowest, metrics.boundingRect(c).bottom());
+    m_lineHeight =
+        std::max({1, fontMetrics().lineSpacing(), m_ascent + int(std::ceil(lowest)) + 1});
 }
 
 bool LogMemo::addGlyphs(QPointF at, const QString& text)
@@ -836,6 +860,8 @@ void LogMemo::keyPressEvent(QKeyEvent* event)
 {
     syncPendingScrollBar();
     QScrollBar* bar = verticalScrollBar();
+    if (OpenMenuOnShiftF10(this, event))
+        return;
     if (event == QKeySequence::Copy)
         copy();
     else if (event == QKeySequence::SelectAll)

@@ -6,10 +6,11 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-// The port selector keeps its designed width; a name longer than that is
-// shown with its start elided ("…ttyUSB1"), so that its end, which tells one
-// adapter from another, stays readable ("/dev/" tells nothing). The list opens as wide as
-// the longest name and the tooltip holds the whole one.
+// The port selector keeps its designed width. Closed, it shows the port's
+// path, its start elided when longer than that ("…ttyUSB1"), so that its
+// end, which tells one adapter from another, stays readable ("/dev/" tells
+// nothing). The list opens as wide as the longest name (path and adapter)
+// and the tooltip holds the whole one.
 class PortSelector final : public NamedList {
 public:
     using NamedList::NamedList;
@@ -40,7 +41,11 @@ private:
     {
         const QRect room =
             style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        // Closed, the selector shows the path alone (the item's data); the
+        // list and the tooltip name the adapter too.
+        const QString path = currentData().toString();
         // The style draws the label a pixel in from each side.
-        return fontMetrics().elidedText(opt.currentText, Qt::ElideLeft, room.width() - 2);
+        return fontMetrics().elidedText(path.isEmpty() ? opt.currentText : path, Qt::ElideLeft,
+                                        room.width() - 2);
     }
 };

@@ -4,6 +4,7 @@
 #include "AccessibleControls.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
+#include "MenuKey.h"
 #include "PixelFont.h"
 #include "PortList.h"
 #include "PortSelector.h"
@@ -133,8 +134,27 @@ public:
     }
 };
 
+// The outcome line is a status bar to a screen reader: its name is the
+// outcome's whole sentence (the tooltip; the line may show it shortened),
+// and each change of it is announced as a name change.
+class OutcomeAccessible final : public QAccessibleWidget {
+public:
+    explicit OutcomeAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::StatusBar)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* windowFactory(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("OutcomeLabel"))
+        return new OutcomeAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("LinkLabel"))
         return new LinkAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("NamedList"))
@@ -244,6 +264,9 @@ void Tfrm::fitLabels()
         if (label->property(kAutoSized).toBool() && label->size() != label->sizeHint())
             label->resize(label->sizeHint());
     }
+    // The outcome line keeps clear of the sensitivity caption as it grows.
+    if (outcomeLine && outcomeLine->isVisibleTo(this))
+        placeOutcomeLine();
 }
 
 bool Tfrm::event(QEvent* event)
@@ -301,6 +324,12 @@ void Tfrm::createControls()
     exchangeBarLinger->setSingleShot(true);
     exchangeBarLinger->setInterval(3000);
 
+    outcomeLine = new OutcomeLabel(this);
+    outcomeLine->setTextFormat(Qt::PlainText); // paths and device names
+    outcomeLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setPixelFont(outcomeLine, scaled(Design::kOutcomeFontHeight));
+    outcomeLine->hide();
+
     for (const SettingControl& control : SettingControls::kControls) {
         if (!control.inPanel)
             createSettingControl(control, this);
@@ -331,6 +360,7 @@ void Tfrm::createControls()
     saveSettingsAction->setShortcut(QKeySequence::Save);
     openSettingsAction = buttonMenu->addAction(QStringLiteral("Abrir configurações…"));
     openSettingsAction->setShortcut(QKeySequence::Open);
+    restoreBackupAction = buttonMenu->addAction(QStringLiteral("Restaurar cópia de segurança…"));
     // The shortcuts work anywhere in the window, not only in the open menu.
     addActions({saveSettingsAction, openSettingsAction});
     // Through an event filter: a disabled button (during every exchange, and
@@ -560,6 +590,7 @@ void Tfrm::nameControls()
         {writeButton, "Button1"},
         {exchangeBar, "progresso"},
         {exchangeBarLinger, "progressoFim"},
+        {outcomeLine, "resultado"},
         {versionLabel, "Label10"},
         {makerLink, "Label6"},
         {troubleshootingPanel, "GroupBox1"},
@@ -572,6 +603,7 @@ void Tfrm::nameControls()
         {troubleshootingAction, "MenuItem1"},
         {saveSettingsAction, "MenuItem2"},
         {openSettingsAction, "MenuItem3"},
+        {restoreBackupAction, "restaurarCopia"},
         {portListTimer, "atualizaportas"},
     };
     for (const auto& [object, name] : named) {
@@ -601,6 +633,7 @@ void Tfrm::connectControls()
     connect(troubleshootingAction, &QAction::triggered, this, &Tfrm::showTroubleshooting);
     connect(saveSettingsAction, &QAction::triggered, this, &Tfrm::saveSettingsTriggered);
     connect(openSettingsAction, &QAction::triggered, this, &Tfrm::openSettingsTriggered);
+    connect(restoreBackupAction, &QAction::triggered, this, &Tfrm::restoreBackupTriggered);
     connect(portSelector, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
     connect(portSelector, &QComboBox::activated, this, [this] { m_portPickedByPerson = true; });
     connect(readButton, &QPushButton::clicked, this, &Tfrm::readClicked);
@@ -686,6 +719,9 @@ bool Tfrm::eventFilter(QObject* watched, QEvent* event)
     else if (watched == troubleshootingPanel
              && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         fitLabels();
+    else if ((watched == writeButton || watched == readButton) && event->type() == QEvent::KeyPress
+             && OpenMenuOnShiftF10(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
     else if ((watched == writeButton || watched == readButton)
              && event->type() == QEvent::ContextMenu) {
         buttonMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());

@@ -65,6 +65,9 @@ public:
     void pollPorts();
     // The error box of an unexpected error.
     void showError(const QString& message);
+    // Where the writes keep their backups and the restore list looks
+    // (the user's application data unless set).
+    void setBackupFolder(const QString& folder);
     // Shows the troubleshooting panel, as its menu item does.
     void showTroubleshooting();
     // The troubleshooting panel is built, hidden, on its first use (opened,
@@ -121,6 +124,10 @@ private:
     void monitorToggled(bool on);
     void saveSettingsTriggered();
     void openSettingsTriggered();
+    void restoreBackupTriggered();
+    // Opens a settings file (a backup too) into the window, checked whole.
+    void openSettingsFile(const QString& path);
+    void notOpened(const QString& path);
     void makerLinkClicked();
     void refillPortList();
     QString refreshPortList();
@@ -129,12 +136,23 @@ private:
     // adapter, else the first port.
     void choosePort();
     void rememberAdapter(const QString& port);
+    // The path of the port the selector shows; empty when none is selected.
+    QString selectedPort() const;
 
     // The engine's side.
     void updateExchangeControls();
     void exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
     void showWriteProgress(int done, int total);
+    void showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
     void logRead(const QString& port, bool identifierCame);
+
+    // The outcome line: what the last action did, said until the next one.
+    enum class Outcome { Busy, Done, Failed };
+    // brief: "Lido"; whole: "Lido de /dev/ttyUSB0"; both get the time but a
+    // busy one; why follows the whole one.
+    void showOutcome(Outcome kind, const QString& brief, const QString& whole,
+                     const QString& why = {});
+    void placeOutcomeLine();
 
     // Runs a handler's body; whatever it throws goes to the error box.
     template <typename Body>
@@ -151,6 +169,7 @@ private:
     QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
     QProgressBar* exchangeBar = nullptr;       // progresso (under the buttons)
     QTimer* exchangeBarLinger = nullptr;       // progressoFim
+    QLabel* outcomeLine = nullptr;             // resultado (beside the bar)
     QLabel* versionLabel = nullptr;            // Label10
     QLabel* makerLink = nullptr;               // Label6
     QGroupBox* troubleshootingPanel = nullptr; // GroupBox1
@@ -163,6 +182,7 @@ private:
     QAction* troubleshootingAction = nullptr;  // MenuItem1
     QAction* saveSettingsAction = nullptr;     // MenuItem2
     QAction* openSettingsAction = nullptr;     // MenuItem3
+    QAction* restoreBackupAction = nullptr;    // restaurarCopia
     QTimer* portListTimer = nullptr;           // atualizaportas
     SerialLink* serialLink = nullptr;          // LazSerial
     // Each setting's control, caption label (or none) and, for a pair of
@@ -176,6 +196,8 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<AdapterMemory> m_adapters;
     ExchangeEngine* m_engine = nullptr;
+    // What the system told of the selector's ports, in its order.
+    QList<PortDetails> m_portDetails;
     // Why the selector shows its port, for its tooltip.
     QString m_portChoiceText;
     // The person chose the selector's port since the window last chose it.
@@ -186,6 +208,9 @@ private:
     QByteArray m_writtenSettingsText;
     // The port list text of the last refill of the selector.
     QString m_portListText;
+    QString m_backupFolder;
+    // What the outcome line may show, longest first (see showOutcome).
+    QStringList m_outcomeForms;
     // Set while the controls are being set from the value, so that their
     // signals are not taken for the person's edits.
     bool m_showingSettings = false;

@@ -39,9 +39,14 @@ void Tfrm::connectEngine()
     });
     connect(e, &ExchangeEngine::progress, this, &Tfrm::showWriteProgress);
     connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
-    connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
-        m_dialogs->message(text, detail, Dialogs::Details::SerialLog);
-    });
+    connect(e, &ExchangeEngine::message, this,
+            [this](const QString& text, const QString& detail, ExchangeEngine::Tone tone) {
+                const Dialogs::Icon icon = tone == ExchangeEngine::Tone::Failure
+                    ? Dialogs::Icon::Critical
+                    : tone == ExchangeEngine::Tone::Warning ? Dialogs::Icon::Warning
+                                                            : Dialogs::Icon::None;
+                m_dialogs->message(text, detail, Dialogs::Details::SerialLog, icon);
+            });
     connect(e, &ExchangeEngine::failure, this, &Tfrm::showError);
     // The port closed under the monitor: the toggle comes up, as if released.
     connect(e, &ExchangeEngine::monitorEnded, this, [this] {
@@ -85,6 +90,7 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
     } else {
         exchangeBar->hide();
     }
+    showExchangeOutcome(exchange, outcome);
     // A port that did not open changed nothing.
     if (outcome == Outcome::OpenFailed)
         return;
@@ -96,6 +102,57 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
     if (outcome == Outcome::Done || outcome == Outcome::Unverified)
         guarded([&] { rememberAdapter(serialLink->device()); });
     updateExchangeControls();
+}
+
+void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
+{
+    using O = ExchangeEngine::Outcome;
+    if (outcome == O::Abandoned)
+        return;
+    const QString port = serialLink->device();
+    QString why;
+    switch (outcome) {
+    case O::OpenFailed:
+        why = QStringLiteral("a porta não abriu");
+        break;
+    case O::NoAnswer:
+        why = QStringLiteral("a placa não respondeu");
+        break;
+    case O::BadReport:
+        why = m_engine->rejectedField().isEmpty()
+            ? QStringLiteral("o relatório da placa tem um valor inválido")
+            : QStringLiteral("valor inválido no campo %1").arg(m_engine->rejectedField());
+        break;
+    case O::NotAcknowledged:
+        why = QStringLiteral("a placa não confirmou");
+        break;
+    case O::LineLost:
+        why = QStringLiteral("a conexão caiu");
+        break;
+    case O::Unverified:
+        why = QStringLiteral("a placa não confirmou o que guardou");
+        break;
+    case O::Done:
+    case O::Abandoned:
+        break;
+    }
+    if (exchange == ExchangeEngine::Exchange::Read) {
+        if (outcome == O::Done)
+            showOutcome(Outcome::Done, QStringLiteral("Lido"),
+                        QStringLiteral("Lido de %1").arg(port));
+        else
+            showOutcome(Outcome::Failed, QStringLiteral("Leitura falhou"),
+                        QStringLiteral("Leitura de %1 falhou").arg(port), why);
+    } else if (outcome == O::Done) {
+        showOutcome(Outcome::Done, QStringLiteral("Gravado"),
+                    QStringLiteral("Gravado em %1").arg(port));
+    } else if (outcome == O::Unverified) {
+        showOutcome(Outcome::Failed, QStringLiteral("Gravado sem conferir"),
+                    QStringLiteral("Gravado em %1 sem conferir").arg(port), why);
+    } else {
+        showOutcome(Outcome::Failed, QStringLiteral("Gravação falhou"),
+                    QStringLiteral("Gravação em %1 falhou").arg(port), why);
+    }
 }
 
 void Tfrm::updateExchangeControls()

@@ -28,7 +28,7 @@ void Tfrm::saveSettingsTriggered()
         // Checked before the user picks a file, so nothing half-good is offered.
         const QString problem = SettingsFile::Problem(data);
         if (!problem.isEmpty()) {
-            m_dialogs->message(failed, problem);
+            m_dialogs->message(failed, problem, Dialogs::Details::None, Dialogs::Icon::Critical);
             return;
         }
         const QString path = m_dialogs->askFile(
@@ -38,39 +38,81 @@ void Tfrm::saveSettingsTriggered()
         try {
             SaveSettingsFileTo(path, data);
         } catch (const QuelmaroError& e) {
-            m_dialogs->message(failed, e.message());
+            showOutcome(Outcome::Failed, QStringLiteral("Não salvo"),
+                        QStringLiteral("Não foi possível salvar em %1").arg(path));
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
+                               Dialogs::Icon::Critical);
             return;
         }
         panelLog()->addLine(QStringLiteral("Configurações salvas em ") + path);
+        showOutcome(Outcome::Done, QStringLiteral("Salvo"),
+                    QStringLiteral("Salvo em %1").arg(path));
     });
 }
 
 void Tfrm::openSettingsTriggered()
 {
     guarded([&] {
-        const QString path = m_dialogs->askFile(false, DefaultBackupFolder());
-        if (path.isEmpty())
+        const QString path = m_dialogs->askFile(
+            false, m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder);
+        if (!path.isEmpty())
+            openSettingsFile(path);
+    });
+}
+
+void Tfrm::setBackupFolder(const QString& folder)
+{
+    m_backupFolder = folder;
+    m_engine->setBackupFolder(folder);
+}
+
+void Tfrm::restoreBackupTriggered()
+{
+    guarded([&] {
+        const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
+        const QList<BackupEntry> backups = ListBackups(folder);
+        if (backups.isEmpty()) {
+            m_dialogs->message(
+                QStringLiteral("Não há cópias de segurança."),
+                QStringLiteral("Cada gravação guarda em %1 o que a placa tinha antes; nenhuma "
+                               "gravação foi feita ainda.")
+                    .arg(QDir::toNativeSeparators(folder)));
             return;
+        }
+        const QString path = m_dialogs->chooseBackup(backups);
+        if (!path.isEmpty())
+            openSettingsFile(path);
+    });
+}
+
+void Tfrm::openSettingsFile(const QString& path)
+{
+    guarded([&] {
         const QString failed = QStringLiteral("Não foi possível abrir o arquivo de configurações.");
         SettingsFileData data;
         QByteArray bytes;
         try {
             bytes = ReadSettingsFileBytes(path);
         } catch (const QuelmaroError& e) {
-            m_dialogs->message(failed, e.message());
+            notOpened(path);
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
+                               Dialogs::Icon::Critical);
             return;
         }
         try {
             data = LoadSettingsFile(bytes);
         } catch (const QuelmaroError& e) {
             // Checked whole before anything is applied: the window is unchanged.
-            m_dialogs->message(failed, path + QStringLiteral("\n\n") + e.message());
+            notOpened(path);
+            m_dialogs->message(failed, path + QStringLiteral("\n\n") + e.message(),
+                               Dialogs::Details::None, Dialogs::Icon::Critical);
             return;
         }
         // A board's copy holding what the controls cannot show is not
         // loaded: what the window would then write is not what the file
         // keeps. The command line sends its texts as they are.
         if (const QStringList notShown = SettingsFile::ValuesNotShown(data); !notShown.isEmpty()) {
+            notOpened(path);
             m_dialogs->message(
                 QStringLiteral("O arquivo guarda valores que a janela não pode mostrar."),
                 QStringLiteral("%1\n\n%2\n\nA janela ficou como estava. Para devolver esses "
@@ -78,8 +120,8 @@ void Tfrm::openSettingsTriggered()
                                "de comando:\nquelmaro-cli write --port %3 --file \"%1\"\n\nPara "
                                "gravar outros valores, ajuste-os na janela e use 2.Gravar.")
                     .arg(path, notShown.join(u'\n'),
-                         portSelector->currentText().isEmpty() ? QStringLiteral("PORTA")
-                                                               : portSelector->currentText()));
+                         selectedPort().isEmpty() ? QStringLiteral("PORTA") : selectedPort()),
+                Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
         SettingsOrigin origin;
@@ -92,6 +134,7 @@ void Tfrm::openSettingsTriggered()
                      origin);
         LogMemo* log = panelLog();
         log->addLine(QStringLiteral("Configurações abertas de ") + path);
+        showOutcome(Outcome::Done, QStringLiteral("Aberto"), QStringLiteral("Aberto %1").arg(path));
         if (!data.staleTexts.isEmpty())
             log->addLine(QStringLiteral("Os textos do arquivo não batiam com os campos; valem os "
                                         "campos. ")
@@ -105,4 +148,10 @@ void Tfrm::openSettingsTriggered()
         m_writeArmed = true;
         updateExchangeControls();
     });
+}
+
+void Tfrm::notOpened(const QString& path)
+{
+    showOutcome(Outcome::Failed, QStringLiteral("Não aberto"),
+                QStringLiteral("Não foi possível abrir %1").arg(path));
 }

@@ -11,7 +11,7 @@ void Tfrm::monitorToggled(bool on)
 {
     guarded([&] {
         if (on) {
-            if (m_engine->startMonitor(portSelector->currentText()))
+            if (m_engine->startMonitor(selectedPort()))
                 logView->clearLog();
         } else {
             m_engine->stopMonitor();

@@ -16,7 +16,7 @@ namespace {
 QString portToolTip(const PortDetails& d)
 {
     QStringList lines{PortLabel(d)};
-    if (!d.location.isEmpty() && d.location != d.name)
+    if (!d.location.isEmpty() && d.location != PortPath(d))
         lines.append(d.location);
     if (!d.description.isEmpty())
         lines.append(d.description);
@@ -40,34 +40,46 @@ void Tfrm::refillPortList()
 QString Tfrm::refreshPortList()
 {
     const QStringList names = m_ports->ports();
-    // The items are the names themselves, never their quoted form, so that
-    // a name with a blank or a comma still opens.
-    QStringList items;
+    // Each item shows the port's one name (the path and its adapter); its
+    // data is the path that opens it, never a quoted form, so that a name
+    // with a blank or a comma still opens.
+    QList<PortDetails> listed;
+    QStringList labels;
     QStringList tips;
     for (const QString& name : names) {
-        const QString trimmed = RUtils::TrimControls(name);
-        if (!trimmed.isEmpty()) {
-            items.append(trimmed);
-            tips.append(portToolTip(m_ports->details(name)));
-        }
+        PortDetails d = m_ports->details(name);
+        d.name = RUtils::TrimControls(name);
+        if (d.name.isEmpty())
+            continue;
+        d.location = RUtils::TrimControls(d.location);
+        listed.append(d);
+        labels.append(RUtils::TrimControls(PortLabel(d)));
+        tips.append(portToolTip(d));
     }
     // The user's port stays selected while it is listed; when it is gone,
     // nothing is selected and the user picks again.
-    const QString selected =
-        portSelector->currentIndex() >= 0 ? portSelector->currentText() : QString();
+    const QString selected = selectedPort();
     portSelector->clear();
-    portSelector->addItems(items);
-    for (int i = 0; i < tips.size(); ++i)
+    m_portDetails = listed;
+    for (int i = 0; i < listed.size(); ++i) {
+        portSelector->addItem(labels[i], PortPath(listed[i]));
         portSelector->setItemData(i, tips[i], Qt::ToolTipRole);
-    portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findText(selected));
+    }
+    portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findData(selected));
     fitPortList();
     return PortListText(names);
+}
+
+QString Tfrm::selectedPort() const
+{
+    return portSelector->currentIndex() >= 0 ? portSelector->currentData().toString() : QString();
 }
 
 void Tfrm::fitPortList()
 {
     // The selector keeps its designed width; its list opens as wide as the
-    // longest name, so that ttyUSB0 and ttyUSB1 do not look alike.
+    // longest name, path and adapter both readable, so that ttyUSB0 and
+    // ttyUSB1, or a CAT cable and the VOX adapter, do not look alike.
     QAbstractItemView* list = portSelector->view();
     int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
     if (portSelector->count() > portSelector->maxVisibleItems())
@@ -86,20 +98,17 @@ void Tfrm::showSelectedPortTip()
 
 void Tfrm::choosePort()
 {
-    QList<PortDetails> details;
-    for (int i = 0; i < portSelector->count(); ++i)
-        details.append(m_ports->details(portSelector->itemText(i)));
     // The port the window's settings were read from comes first: a write
     // goes back to the board that was read.
     const SettingsOrigin& origin = m_settings.origin;
     int index =
-        origin.source == SettingsOrigin::Source::Board ? portSelector->findText(origin.port) : -1;
+        origin.source == SettingsOrigin::Source::Board ? portSelector->findData(origin.port) : -1;
     if (index >= 0) {
         m_portChoiceText =
             QStringLiteral("%1: a porta de onde as configurações foram lidas.").arg(origin.port);
     } else {
-        const PortChoice choice = ChoosePortForWindow(details, m_adapters->recall());
-        index = choice.port.isEmpty() ? -1 : portSelector->findText(choice.port);
+        const PortChoice choice = ChoosePortForWindow(m_portDetails, m_adapters->recall());
+        index = choice.port.isEmpty() ? -1 : portSelector->findData(choice.port);
         m_portChoiceText = PortChoiceText(choice);
     }
     if (index < 0 && portSelector->count() > 0)
@@ -111,7 +120,7 @@ void Tfrm::choosePort()
 
 void Tfrm::rememberAdapter(const QString& port)
 {
-    m_adapters->remember(RememberAdapter(m_ports->details(port)));
+    m_adapters->remember(RememberAdapter(FindPort(m_portDetails, port)));
 }
 
 void Tfrm::pollPorts()
@@ -130,9 +139,8 @@ void Tfrm::pollPorts()
         const SettingsOrigin& origin = m_settings.origin;
         if (portSelector->count() > 0
             && (indexBefore < 0
-                || (origin.source == SettingsOrigin::Source::Board
-                    && portSelector->currentText() != origin.port
-                    && portSelector->findText(origin.port) >= 0 && !m_portPickedByPerson)))
+                || (origin.source == SettingsOrigin::Source::Board && selectedPort() != origin.port
+                    && portSelector->findData(origin.port) >= 0 && !m_portPickedByPerson)))
             choosePort();
     });
 }

@@ -11,6 +11,9 @@ void Tfrm::readClicked()
 {
     guarded([&] {
         portPlaceholder->clear();
-        m_engine->startRead(portSelector->currentText());
+        const QString port = selectedPort();
+        if (m_engine->startRead(port))
+            showOutcome(Outcome::Busy, QStringLiteral("Lendo…"),
+                        QStringLiteral("Lendo a placa em %1…").arg(port));
     });
 }

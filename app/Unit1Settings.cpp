@@ -173,5 +173,5 @@ void Tfrm::applyReport(const QByteArray& report)
 {
     // Checked whole first: a report that fails half way must not leave the
     // window holding a mix of the board's values and old ones.
-    takeReport(DeviceTexts::ParseDeviceReport(report), portSelector->currentText());
+    takeReport(DeviceTexts::ParseDeviceReport(report), selectedPort());
 }

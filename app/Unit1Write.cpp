@@ -14,30 +14,39 @@ void Tfrm::writeClicked()
     guarded([&] {
         const QByteArray settings = settingsText();
         const QByteArray identifier = identifierText();
-        const QString port = portSelector->currentText();
+        const QString port = selectedPort();
         // What the board could not give back in its report (a call sign
         // holding its "CW=" marker) is never sent.
         if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
-            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."),
-                               problem);
+            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."), problem,
+                               Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
         const SettingsOrigin& origin = m_settings.origin;
         // Values nobody chose (a fresh window's, or an identifier the board
         // did not report) would overwrite what the board holds: ask first.
         if (!origin.settingsChosen() || !origin.identifierChosen()) {
+            // Named in words (the board's raw texts in the details).
+            const BoardSettings& value = m_settings.value;
             const QString what = !origin.settingsChosen()
-                ? QStringLiteral("as configurações %1 e o identificador %2")
-                      .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
-                : QStringLiteral("o identificador CW \"%1\"").arg(QString::fromLatin1(identifier));
+                ? QStringLiteral("as configurações (%1) e o identificador (%2)")
+                      .arg(Settings::InWords(value, BoardText::Settings),
+                           Settings::InWords(value, BoardText::Identifier))
+                : QStringLiteral("o identificador (%1)")
+                      .arg(Settings::InWords(value, BoardText::Identifier));
             const QString question =
                 QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm de %3, e não da "
                                "placa, de um arquivo ou de alterações suas: o que a placa tem "
                                "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
                                "de gravar, ou grave assim mesmo.")
                     .arg(port, what, origin.describe());
+            const QString raw = !origin.settingsChosen()
+                ? QStringLiteral("Texto de configuração: %1\nTexto do identificador: \"%2\"")
+                      .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
+                : QStringLiteral("Texto do identificador: \"%1\"")
+                      .arg(QString::fromLatin1(identifier));
             if (!m_dialogs->confirm(question, QStringLiteral("Gravar assim mesmo"),
-                                    QStringLiteral("Cancelar")))
+                                    QStringLiteral("Cancelar"), raw))
                 return;
         }
         // The settings were read from one board: writing them to another
@@ -56,9 +65,13 @@ void Tfrm::writeClicked()
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); }}))
+        if (m_engine->startWrite(port,
+                                 {settings, [identifier] { return QByteArray(identifier); }})) {
+            showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
+                        QStringLiteral("Gravando na placa em %1…").arg(port));
             logView->addLine(
                 QStringLiteral("Gravando %1 %2 em %3.")
                     .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
+        }
     });
 }

@@ -16,6 +16,12 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Only these two are touched in the handler; the event loop looks at them.
@@ -27,6 +33,20 @@ void onInterrupt(int signal)
     if (g_firstSignal == 0)
         g_firstSignal = signal;
     g_signalCount = g_signalCount + 1;
+}
+
+// How long the line stays silent before the monitor prints a hex row that is
+// not full: at 9600 baud a board's line comes a byte a millisecond, so this
+// is well past the gaps inside one.
+constexpr std::chrono::milliseconds kQuietLine{250};
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
 }
 
 QString oneLine(const QByteArray& bytes)
@@ -42,15 +62,21 @@ QString oneLine(const QByteArray& bytes)
 CliSession::CliSession(std::unique_ptr<SerialLink> link)
     : m_link(std::move(link))
     , m_err(stderr)
+    , m_terminal(stderrIsTerminal())
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) { progress(l); });
-    connect(e, &ExchangeEngine::logData, this,
-            [this](const QByteArray& b) { progress(QStringLiteral("  ") + oneLine(b)); });
+    connect(e, &ExchangeEngine::logData, this, &CliSession::logData);
+    connect(e, &ExchangeEngine::progress, this, &CliSession::writeStep);
+    // The seconds on the terminal's step line go on between steps.
+    m_stepTicker = new QTimer(this);
+    m_stepTicker->setInterval(200);
+    connect(m_stepTicker, &QTimer::timeout, this, [this] { writeStep(m_stepDone, m_stepTotal); });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
     connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) { m_report = r; });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
+        endStepLine();
         m_err << QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
         if (!detail.isEmpty())
             m_err << detail << '\n';
@@ -60,7 +86,14 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
             handleInterruption();
     });
     connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
-        m_err << CommandLineText(text) << '\n';
+        endStepLine();
+        m_err << CommandLineText(text);
+        // Which setting the board's report held wrong.
+        if (m_engine->exchange() == ExchangeEngine::Exchange::Read
+            && !m_engine->rejectedField().isEmpty())
+            m_err << QStringLiteral(" (campo %1 do relatório da placa)")
+                         .arg(m_engine->rejectedField());
+        m_err << '\n';
         m_err.flush();
     });
 }
@@ -72,17 +105,71 @@ CliSession::~CliSession()
 
 void CliSession::say(const QString& line)
 {
+    endStepLine();
     m_err << line << '\n';
     m_err.flush();
 }
 
 void CliSession::progress(const QString& line)
 {
-    if (!m_showProgress)
+    // --verbose: the window's log, timed; else what a person needs to
+    // know (the backup, the check), without the debugging lines.
+    if (m_engine->monitoring())
+        return; // the monitor prints its own lines
+    if (m_verbose) {
+        m_err << QStringLiteral("[%1 s] ").arg(double(m_clock.elapsed()) / 1000.0, 4, 'f', 1)
+              << line << '\n';
+        m_err.flush();
         return;
-    m_err << QStringLiteral("[%1 s] ").arg(double(m_clock.elapsed()) / 1000.0, 4, 'f', 1) << line
-          << '\n';
+    }
+    if (!m_showProgress || IsTraceLine(line))
+        return;
+    say(line);
+}
+
+void CliSession::logData(const QByteArray& bytes)
+{
+    if (m_verbose)
+        progress(QStringLiteral("  ") + oneLine(bytes));
+}
+
+void CliSession::writeStep(int done, int total)
+{
+    if (m_verbose || total <= 0)
+        return;
+    const QString step = WriteStepText(done);
+    m_stepDone = done;
+    m_stepTotal = total;
+    if (!m_terminal) {
+        // A log or a pipe gets each step once, as a line.
+        if (step != m_step)
+            say(step + QStringLiteral("…"));
+        m_step = step;
+        return;
+    }
+    m_step = step;
+    // One line, drawn again in place: a bar, the step and the seconds.
+    // Blanks, not a terminal's erase sequence, cover a longer line drawn
+    // before: every console (Windows' too) shows them alike.
+    const int filled = done * 20 / total;
+    const QString line = u'[' + QString(filled, u'#') + QString(20 - filled, u'.')
+        + QStringLiteral("] %1 s  ").arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1) + step
+        + QStringLiteral("…");
+    m_err << '\r' << line.leftJustified(m_stepLineLength);
     m_err.flush();
+    m_stepLineLength = int(line.size());
+    if (!m_stepTicker->isActive())
+        m_stepTicker->start();
+}
+
+void CliSession::endStepLine()
+{
+    m_stepTicker->stop();
+    if (m_stepLineLength == 0)
+        return;
+    m_err << '\r' << QString(m_stepLineLength, u' ') << '\r';
+    m_err.flush();
+    m_stepLineLength = 0;
 }
 
 int CliSession::run(const std::function<bool()>& start)
@@ -108,6 +195,8 @@ int CliSession::run(const std::function<bool()>& start)
             loop.exec();
     }
     disconnect(done);
+    endStepLine();
+    m_step.clear();
     if (m_interruptedBy != 0)
         return ExitCode::ForSignal(m_interruptedBy);
     return ExitCode::ForOutcome(m_outcome);
@@ -213,12 +302,24 @@ int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QS
         if (!logPath.isEmpty())
             kept += shown;
     };
-    const auto shown = connect(m_engine, &ExchangeEngine::monitorData, this,
-                               [&](const QByteArray& bytes) { show(view.take(bytes)); });
+    // A hex row not yet full is printed once the line has been quiet a
+    // moment, as terminals do: a board's last line shows when it comes, not
+    // at Ctrl+C. The next bytes then begin a row of their own.
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(kQuietLine);
+    connect(&quiet, &QTimer::timeout, this, [&] { show(view.finish()); });
+    const auto shown =
+        connect(m_engine, &ExchangeEngine::monitorData, this, [&](const QByteArray& bytes) {
+            show(view.take(bytes));
+            if (view.hex())
+                quiet.start();
+        });
     // Whatever way the monitor ends, what was shown is printed whole and
     // the log file written.
     const auto finish = [&](int status) {
         disconnect(shown);
+        quiet.stop();
         show(view.finish());
         if (logPath.isEmpty())
             return status;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTextStream>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
     // comes. Either way it says what the board holds and the exchange
     // returns 128 + the signal's number.
     void catchInterruptions();
+    // The engine's every log line and byte, as the window's log has them,
+    // instead of the steps in words.
+    void setVerbose(bool on) { m_verbose = on; }
 
     // After a good read: the report and the reply it came in.
     const std::optional<DeviceReport>& report() const { return m_report; }
@@ -42,6 +46,10 @@ public:
 private:
     int run(const std::function<bool()>& start);
     void progress(const QString& line);
+    void logData(const QByteArray& bytes);
+    void writeStep(int done, int total);
+    // Ends the terminal's progress line before another line is printed.
+    void endStepLine();
     void say(const QString& line);
     void handleInterruption();
 
@@ -50,6 +58,14 @@ private:
     QTextStream m_err;
     QElapsedTimer m_clock;
     bool m_showProgress = false;
+    bool m_verbose = false;
+    // Standard error is a terminal: the write's steps redraw one line.
+    const bool m_terminal;
+    int m_stepLineLength = 0; // of the step line on the terminal; 0: none shown
+    QString m_step;
+    int m_stepDone = 0;
+    int m_stepTotal = 0;
+    QTimer* m_stepTicker = nullptr;
     bool m_catchInterruptions = false;
     int m_signalsHandled = 0;
     int m_interruptedBy = 0;       // the first signal's number, 0 while none came

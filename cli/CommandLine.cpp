@@ -19,7 +19,7 @@ CommandLine::CommandLine()
            QStringLiteral("a porta serial (como em \"ports\")"), QStringLiteral("P"))
     , json(QStringLiteral("json"),
            QStringLiteral("read: o documento JSON de um arquivo de configurações; ports: a "
-                          "lista em JSON"))
+                          "lista em JSON; backups: a lista em JSON"))
     , raw(QStringLiteral("raw"), QStringLiteral("read: o relatório da placa como veio"))
     , settingsText(QStringLiteral("settings"),
                    QStringLiteral("write: o texto de configuração inteiro"),
@@ -40,6 +40,9 @@ CommandLine::CommandLine()
           QStringLiteral("monitor: guarda também o que mostrou neste arquivo (inteiro, ao "
                          "terminar)"),
           QStringLiteral("ARQUIVO"))
+    , verbose(QStringLiteral("verbose"),
+              QStringLiteral("cada linha do registro da janela, com o tempo, em vez dos "
+                             "passos em palavras"))
     , settingOptions(SettingOptions())
 {
     parser.setApplicationDescription(GeneralDescription());
@@ -56,7 +59,7 @@ QList<const QCommandLineOption*> CommandLine::options() const
 {
     QList<const QCommandLineOption*> all{
         &help, &port, &json,       &raw, &settingsText, &identifierText,
-        &save, &file, &timestamps, &hex, &log};
+        &save, &file, &timestamps, &hex, &log, &verbose};
     for (const QCommandLineOption& o : settingOptions)
         all << &o;
     return all;

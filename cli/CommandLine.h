@@ -39,6 +39,7 @@ struct CommandLine {
     const QCommandLineOption timestamps;
     const QCommandLineOption hex;
     const QCommandLineOption log;
+    const QCommandLineOption verbose;
     const QList<QCommandLineOption> settingOptions;
 };
 

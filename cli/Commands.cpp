@@ -26,7 +26,7 @@ const Command kCommands[] = {
      .description = "Lê as configurações da placa: abrir a porta reinicia a placa, que imprime "
                     "seu relatório. Mostra uma tabela; com --json, o documento de um arquivo de "
                     "configurações, que write --file aceita; com --raw, o relatório como veio.",
-     .options = "port json raw save",
+     .options = "port json raw save verbose",
      .settingOptions = false,
      .example = "quelmaro-cli read --port /dev/ttyUSB0 --save placa.json",
      .exitCodes = "0 1 2 3 4 5 6"},
@@ -45,7 +45,7 @@ const Command kCommands[] = {
                     "Antes da gravação, o relatório da placa é guardado como cópia de segurança; "
                     "depois, a placa reinicia e o relatório novo é comparado com o que foi "
                     "enviado. Valores fora dos limites são recusados antes de a placa ser tocada.",
-     .options = "port file settings identifier",
+     .options = "port file settings identifier verbose",
      .settingOptions = true,
      .example = "quelmaro-cli write --port auto --sensibilidade 12 --indicativo pu2abc",
      .exitCodes = "0 1 2 3 4 5 6 7 128"},
@@ -58,6 +58,19 @@ const Command kCommands[] = {
      .settingOptions = false,
      .example = "quelmaro-cli monitor --port /dev/ttyUSB0 --timestamps --log placa.log",
      .exitCodes = "0 1 2 3 6"},
+    {.name = "backups",
+     .run = RunBackups,
+     .usage = "[--json]",
+     .summary = "lista as cópias de segurança das gravações, da mais\n"
+                "nova à mais antiga",
+     .description = "Lista as cópias de segurança que as gravações guardaram, da mais nova à "
+                    "mais antiga: a data e a hora, a porta, as configurações em palavras e o "
+                    "arquivo, que write --file devolve à placa. Com --json, a mesma lista em "
+                    "JSON.",
+     .options = "json",
+     .settingOptions = false,
+     .example = "quelmaro-cli backups --json",
+     .exitCodes = "0"},
     {.name = "help",
      .run = RunHelp,
      .usage = "[COMANDO]",

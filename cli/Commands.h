@@ -47,3 +47,4 @@ int RunRead(const CommandLine& args);
 int RunWrite(const CommandLine& args);
 int RunMonitor(const CommandLine& args);
 int RunHelp(const CommandLine& args);
+int RunBackups(const CommandLine& args);

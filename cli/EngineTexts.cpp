@@ -21,3 +21,40 @@ QString CommandLineText(const QString& engineText)
         return QStringLiteral("%1 não é um número inteiro válido.").arg(m.captured(1));
     return engineText;
 }
+
+bool IsTraceLine(const QString& engineLine)
+{
+    static const QStringList trace{
+        QStringLiteral("POrta com aberta"),
+        QStringLiteral("Exec Timer1"),
+        QStringLiteral("send *"),
+        QStringLiteral("Resposta:"),
+        QStringLiteral("GravConf Timer..."),
+        QStringLiteral("Exec Timer2..."),
+        QStringLiteral("Conf CW..."),
+    };
+    return trace.contains(engineLine);
+}
+
+QString WriteStepText(int step)
+{
+    // The engine's steps: the reset pulse, its end and the board's start,
+    // the probe, the settings text, the acknowledgement and the identifier,
+    // the identifier's reply and the restart, then the check.
+    switch (step) {
+    case 0:
+        return QStringLiteral("Reiniciando a placa");
+    case 1:
+        return QStringLiteral("Esperando a placa iniciar");
+    case 2:
+        return QStringLiteral("Chamando a placa");
+    case 3:
+        return QStringLiteral("Enviando as configurações");
+    case 4:
+        return QStringLiteral("Enviando o identificador CW");
+    case 5:
+        return QStringLiteral("Reiniciando a placa com as configurações novas");
+    default:
+        return QStringLiteral("Conferindo o que a placa guardou");
+    }
+}

@@ -7,3 +7,11 @@
 // invalid integer"). The command line says them in Portuguese; any other
 // text comes back unchanged.
 QString CommandLineText(const QString& engineText);
+
+// The window's debugging lines among the engine's log lines ("POrta com
+// aberta", "Exec Timer1", "send *", "GravConf Timer...", "Resposta:"): the
+// command line prints them with --verbose only and says the steps in words.
+bool IsTraceLine(const QString& engineLine);
+
+// A write's step, of the engine's progress count, in words.
+QString WriteStepText(int step);

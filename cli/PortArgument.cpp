@@ -30,5 +30,10 @@ std::optional<QString> PortFromArguments(const CommandLine& args)
 
 void RememberBoardAdapter(const QString& port)
 {
-    SettingsAdapterMemory().remember(RememberAdapter(SystemPortEnumerator().details(port)));
+    // --port may give the path ("/dev/ttyUSB0") or the system's short name.
+    SystemPortEnumerator ports;
+    QList<PortDetails> details;
+    for (const QString& name : ports.ports())
+        details.append(ports.details(name));
+    SettingsAdapterMemory().remember(RememberAdapter(FindPort(details, port)));
 }

@@ -1,8 +1,9 @@
-// quelmaro-cli ports: the ports the window's selector lists, each as the
-// path to open, with what the system tells of it.
+// quelmaro-cli ports: the ports the window's selector lists, each by the
+// name the selector shows: the path to open, then what the adapter is.
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "PortChoice.h"
 #include "PortList.h"
 
 #include <QJsonArray>
@@ -17,17 +18,12 @@ int RunPorts(const CommandLine& args)
     QJsonArray list;
     for (const QString& name : ports.ports()) {
         const PortDetails d = ports.details(name);
-        // What --port takes and a script can open as it is: the full path
-        // ("/dev/ttyS0", not "ttyS0"); on Windows the COM name.
-#ifdef Q_OS_WIN
-        const QString path = name;
-#else
-        const QString path = name.startsWith(u'/') ? name
-            : !d.location.isEmpty()                ? d.location
-                                                   : QStringLiteral("/dev/") + name;
-#endif
+        // What --port takes and a script can open as it is, and the same
+        // name the window's selector and --port auto's refusal show.
+        const QString path = PortPath(d);
         if (args.isSet(args.json)) {
             QJsonObject port{{QStringLiteral("porta"), path},
+                             {QStringLiteral("nome"), PortLabel(d)},
                              {QStringLiteral("descricao"), d.description},
                              {QStringLiteral("fabricante"), d.manufacturer},
                              {QStringLiteral("numero_serie"), d.serialNumber}};
@@ -38,10 +34,7 @@ int RunPorts(const CommandLine& args)
             list.append(port);
             continue;
         }
-        out << path;
-        if (!d.description.isEmpty() || !d.manufacturer.isEmpty())
-            out << '\t' << d.description << '\t' << d.manufacturer;
-        out << '\n';
+        out << PortLabel(d) << '\n';
     }
     if (args.isSet(args.json))
         out << QJsonDocument(list).toJson(QJsonDocument::Indented);

@@ -35,6 +35,7 @@ int RunRead(const CommandLine& args)
         return BadArguments(QStringLiteral("escolha --json ou --raw, não os dois."));
     const QString& port = *chosen;
     CliSession session(std::make_unique<SerialPort>());
+    session.setVerbose(args.isSet(args.verbose));
     const int status = session.read(port);
     if (status != ExitCode::kOk || !session.report())
         return status;

@@ -64,6 +64,7 @@ int RunWrite(const CommandLine& args)
 
     WriteChoice choice;
     CliSession session(std::make_unique<SerialPort>());
+    session.setVerbose(args.isSet(args.verbose));
     session.catchInterruptions();
     if (args.isSet(args.file)) {
         if (wholeTexts)

@@ -2,11 +2,16 @@
 
 #include "Errors.h"
 #include "FileStore.h"
+#include "SettingsFileStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 QString DefaultBackupFolder()
 {
@@ -50,4 +55,60 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
         return path;
     }
     throw QuelmaroError(QStringLiteral("cópias demais no mesmo segundo em %1").arg(folder));
+}
+
+namespace {
+
+// "quelmaro-20261216-043838-dev_ttyUSB0.json": the time SaveBackup put in.
+QDateTime timeInName(const QString& fileName)
+{
+    static const QRegularExpression stamp(QStringLiteral("^quelmaro-(\\d{8}-\\d{6})"));
+    const QRegularExpressionMatch m = stamp.match(fileName);
+    return m.hasMatch() ? QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"))
+                        : QDateTime();
+}
+
+} // namespace
+
+QList<BackupEntry> ListBackups(const QString& folder)
+{
+    QList<BackupEntry> found;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable);
+    for (const QFileInfo& file : files) {
+        BackupEntry entry;
+        entry.path = file.absoluteFilePath();
+        entry.when = timeInName(file.fileName());
+        try {
+            const SettingsFileData data = LoadSettingsFile(ReadSettingsFileBytes(entry.path));
+            const QDateTime kept = QDateTime::fromString(data.origin.savedAt, Qt::ISODate);
+            if (kept.isValid())
+                entry.when = kept;
+            entry.port = data.origin.port;
+            entry.settings = Settings::InWords(
+                {data.settings, data.identifier.value_or(CwIdentifier{})},
+                data.identifier ? std::nullopt : std::optional(BoardText::Settings));
+        } catch (const QuelmaroError& e) {
+            entry.readable = false;
+            entry.settings = e.message();
+        }
+        if (!entry.when.isValid())
+            entry.when = file.lastModified();
+        found.append(entry);
+    }
+    // Newest first. Two of one second: SaveBackup numbered the later one
+    // ("…-2.json", "…-10.json"), so the longer name, then the greater.
+    std::stable_sort(found.begin(), found.end(), [](const BackupEntry& a, const BackupEntry& b) {
+        if (a.when != b.when)
+            return a.when > b.when;
+        if (a.path.size() != b.path.size())
+            return a.path.size() > b.path.size();
+        return a.path > b.path;
+    });
+    return found;
+}
+
+QString BackupTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }

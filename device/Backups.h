@@ -3,6 +3,7 @@
 #include "SettingsFile.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // The settings a write replaces are kept, one settings file per write, in
@@ -15,3 +16,22 @@ QString DefaultBackupFolder();
 // and returns its path. Throws QuelmaroError (Brazilian Portuguese, naming
 // the path) when it cannot; a backup that failed leaves no file behind.
 QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when);
+
+// One backup as a list shows it, to tell one from another before opening it.
+struct BackupEntry {
+    QString path;
+    // When the board held these settings: the time the file keeps, else
+    // the one in its name, else the file's own time.
+    QDateTime when;
+    QString port;         // where the board was, as the file keeps it
+    QString settings;     // the settings in words, or why the file is unreadable
+    bool readable = true; // a settings file that opens
+};
+
+// The backups in the folder, newest first (the latest write's first); none
+// when there is no folder. Files that are no settings file are listed as
+// unreadable rather than hidden, so a person sees every backup there is.
+QList<BackupEntry> ListBackups(const QString& folder);
+
+// "16/12/2026 04:38:38", as the lists show a backup's time.
+QString BackupTimeText(const QDateTime& when);

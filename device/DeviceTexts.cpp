@@ -92,7 +92,13 @@ void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into, Set
         switch (row.kind) {
         case SettingKind::Number:
         case SettingKind::Choice:
-            row.setNumber(read, StrToInt(field));
+            try {
+                row.setNumber(read, StrToInt(field));
+            } catch (const FieldError&) {
+                throw;
+            } catch (const QuelmaroError& e) {
+                throw FieldError(e.message(), QString::fromUtf8(row.label));
+            }
             break;
         case SettingKind::OnOff:
             row.setNumber(read, field.at(0) == '1');

@@ -18,3 +18,20 @@ public:
 private:
     QString m_message; // kept whole: what() stops at a zero character
 };
+
+// A board's field that did not convert: the message stays the conversion's
+// own, and the setting it held is named beside it (the log, the outcome).
+class FieldError : public QuelmaroError {
+public:
+    FieldError(const QString& message, const QString& field)
+        : QuelmaroError(message)
+        , m_field(field)
+    {
+    }
+
+    // The setting's label ("Sensibilidade").
+    QString field() const { return m_field; }
+
+private:
+    QString m_field;
+};

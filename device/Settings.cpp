@@ -336,6 +336,20 @@ QString ShownText(const SettingDescription& row, const BoardSettings& value)
     return {};
 }
 
+QString InWords(const BoardSettings& value, std::optional<BoardText> only)
+{
+    QStringList parts;
+    for (const SettingDescription& row : kSettings) {
+        if (only && row.text != *only)
+            continue;
+        QString shown = ShownText(row, value).trimmed();
+        if (shown.isEmpty())
+            shown = QStringLiteral("(nenhum)");
+        parts.append(QString::fromUtf8(row.label) + u' ' + shown);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 static QString quoted(const char* name)
 {
     return u'"' + QString::fromUtf8(name) + u'"';

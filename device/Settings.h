@@ -146,6 +146,11 @@ QString AllowedText(const SettingDescription& row);
 // The value as a person reads it: "25", "1500 ms", "sim", "completa", "PY2XX", "60 min".
 QString ShownText(const SettingDescription& row, const BoardSettings& value);
 
+// The settings in words, row by row, label and value, for questions and
+// lists ("Sensibilidade 5, Tempo de relaxamento (rabicho) 1200 ms, …"); only
+// one text's rows when given. An empty call sign reads "(nenhum)".
+QString InWords(const BoardSettings& value, std::optional<BoardText> only = std::nullopt);
+
 // Empty when the row's value is one the window, the command line and
 // settings files accept; otherwise a message naming the setting by name
 // (the file key) and its limits.

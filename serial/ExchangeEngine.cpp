@@ -1,6 +1,7 @@
 #include "ExchangeEngine.h"
 
 #include "Backups.h"
+#include "Errors.h"
 #include "OpenFailure.h"
 #include "SerialLink.h"
 #include "Timings.h"
@@ -95,7 +96,7 @@ void ExchangeEngine::reportOpenFailure(const SerialOpenError& error, bool guarde
     // The read and the write say one fixed sentence; the monitor shows the
     // system's own words.
     if (guarded)
-        emit message(kOpenFailed, explained.detail);
+        emit message(kOpenFailed, explained.detail, Tone::Failure);
     else
         emit failure(error.message());
 }
@@ -171,6 +172,7 @@ bool ExchangeEngine::beginExchange(Exchange exchange, const QString& port)
 bool ExchangeEngine::startRead(const QString& port)
 {
     // The opening resets the board, which then prints its report.
+    m_rejectedField.clear();
     if (!beginExchange(Exchange::Read, port))
         return false;
     m_reportDue = -1;
@@ -217,6 +219,9 @@ void ExchangeEngine::reportStep()
     if (DeviceTexts::HoldsReport(reply)) {
         try {
             report = DeviceTexts::ParseDeviceReport(reply);
+        } catch (const FieldError& e) {
+            invalid = e.message();
+            m_rejectedField = e.field();
         } catch (const QuelmaroError& e) {
             invalid = e.message();
         }
@@ -228,16 +233,21 @@ void ExchangeEngine::reportStep()
         emit message(kNoAnswer,
                      QStringLiteral("A conexão com a porta serial caiu durante a leitura, antes "
                                     "de o relatório da placa chegar inteiro: nada foi lido. "
-                                    "Reconecte o adaptador e leia a placa de novo (1.Ler)."));
+                                    "Reconecte o adaptador e leia a placa de novo (1.Ler)."),
+                     Tone::Failure);
         outcome = Outcome::LineLost;
     } else if (report) {
         emit reportRead(*report);
         outcome = Outcome::Done;
     } else if (!invalid.isEmpty()) {
+        // The error's text says what came; the log says where it came.
+        if (!m_rejectedField.isEmpty())
+            emit logLine(QStringLiteral("O relatório da placa traz um valor inválido no campo %1.")
+                             .arg(m_rejectedField));
         emit failure(invalid);
         outcome = Outcome::BadReport;
     } else {
-        emit message(kNoAnswer, kCheckBoard);
+        emit message(kNoAnswer, kCheckBoard, Tone::Failure);
     }
     // With the monitor on, the port stays with it.
     closeIfUnwatched();
@@ -358,7 +368,8 @@ void ExchangeEngine::acknowledgementStep()
         // stored it: a late answer or a hang-up does not undo it.
         const bool sent = m_writeStage == WriteStage::SettingsSent;
         emit message(kWriteFailed,
-                     acknowledged ? kHalfWritten : (sent ? kSettingsUnsure : kCheckBoard));
+                     acknowledged ? kHalfWritten : (sent ? kSettingsUnsure : kCheckBoard),
+                     Tone::Failure);
         closeAtWriteEnd();
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
@@ -378,7 +389,7 @@ void ExchangeEngine::identifierReplyStep()
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(takeReply());
     if (m_link.lost()) {
-        emit message(kWriteFailed, kIdentifierUnsure);
+        emit message(kWriteFailed, kIdentifierUnsure, Tone::Failure);
         closeAtWriteEnd();
         finish(Outcome::LineLost);
         return;
@@ -386,7 +397,7 @@ void ExchangeEngine::identifierReplyStep()
     m_writeStage = WriteStage::IdentifierAnswered;
     // The window holds here while its box is open; the board is pulsed
     // once the user has read it.
-    emit message(kWriteDone, QString());
+    emit message(kWriteDone, QString(), Tone::Success);
     if (m_exchange != Exchange::Write)
         return;
     // The board starts again with what it was just sent.
@@ -442,7 +453,7 @@ void ExchangeEngine::verifyStep()
                            "volta para conferir. Leia a placa de novo (1.Ler).")
                 .arg(QString::fromLatin1(m_write.settings), QString::fromLatin1(m_identifierSent));
         emit logLine(kNotConfirmed + u' ' + detail);
-        emit message(kNotConfirmed, detail);
+        emit message(kNotConfirmed, detail, Tone::Warning);
         finish(Outcome::Unverified);
         return;
     }
@@ -472,7 +483,7 @@ void ExchangeEngine::verifyStep()
                          "configurações em %1 s. Leia a placa de novo (1.Ler) para conferir.")
               .arg(Timings::kVerifyWait.count() / 1000);
     emit logLine(kNotConfirmed + u' ' + detail);
-    emit message(kNotConfirmed, detail);
+    emit message(kNotConfirmed, detail, Tone::Warning);
     finish(Outcome::Unverified);
 }
 

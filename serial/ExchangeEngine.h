@@ -89,6 +89,11 @@ public:
     bool monitoring() const { return m_monitoring; }
     WriteStage writeStage() const { return m_writeStage; }
     bool idle() const { return m_exchange == Exchange::None && !m_monitoring; }
+    // The setting whose field a read's report held wrong ("Sensibilidade");
+    // empty when the last read had none.
+    const QString& rejectedField() const { return m_rejectedField; }
+
+    enum class Tone { Success, Warning, Failure };
 
 signals:
     void stateChanged();
@@ -101,8 +106,9 @@ signals:
     // A reply the exchange is about to judge (the report, the acknowledgement).
     void replyReceived(const QByteArray& reply);
     void reportRead(const DeviceReport& report);
-    // For the user: a fixed text, and an optional detail (reason, what to do).
-    void message(const QString& text, const QString& detail);
+    // For the user: a fixed text, an optional detail (reason, what to do),
+    // and whether it tells of a success, a doubt or a failure (the box's icon).
+    void message(const QString& text, const QString& detail, ExchangeEngine::Tone tone);
     // An unexpected error, with the text the user sees.
     void failure(const QString& text);
     // The engine ended the monitor itself: the port closed under it.
@@ -155,4 +161,5 @@ private:
     WriteStage m_writeStage = WriteStage::Untouched;
     WriteRequest m_write;
     QString m_backupFolder;
+    QString m_rejectedField;
 };

@@ -46,13 +46,16 @@ QByteArray MonitorView::take(const QByteArray& bytes)
             m_lineStart = bytes.endsWith('\n');
         return bytes;
     }
+    // A line's stamp comes with its first character: an empty line (CR LF,
+    // LF, or a lone CR, which a log also shows as a line end) has none.
     for (char c : bytes) {
-        if (m_lineStart && c != '\n') {
+        const bool lineEnd = c == '\n' || c == '\r';
+        if (m_lineStart && !lineEnd) {
             out += stamp();
             m_lineStart = false;
         }
         out += c;
-        if (c == '\n')
+        if (lineEnd)
             m_lineStart = true;
     }
     return out;

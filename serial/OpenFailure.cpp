@@ -41,6 +41,20 @@ QString advice(const SerialOpenError& error, const DeviceAccess& access)
     return QStringLiteral("Confira a porta escolhida, o cabo e se a placa está ligada.");
 }
 
+// Advice that opens with what the system's reason already says ("A porta
+// está em uso por outro programa: feche…") goes on from after it, so the
+// box does not say one sentence twice.
+QString afterReason(const QString& fix, const QString& reason)
+{
+    const qsizetype colon = fix.indexOf(QStringLiteral(": "));
+    if (colon <= 0 || reason.isEmpty() || fix.left(colon).compare(reason, Qt::CaseInsensitive) != 0)
+        return fix;
+    QString rest = fix.mid(colon + 2);
+    if (!rest.isEmpty())
+        rest[0] = rest[0].toUpper();
+    return rest;
+}
+
 } // namespace
 
 DeviceAccess QueryDeviceAccess(const QString& path)
@@ -63,9 +77,11 @@ OpenFailure ExplainOpenFailure(const SerialOpenError& error, const DeviceAccess&
         out.detail = fix;
         return out;
     }
+    const QString rest = afterReason(fix, error.reason);
     out.logLines = {
-        QStringLiteral("Não foi possível abrir a porta %1: %2").arg(error.path, error.reason), fix};
-    out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, fix);
+        QStringLiteral("Não foi possível abrir a porta %1: %2").arg(error.path, error.reason),
+        rest};
+    out.detail = QStringLiteral("Porta: %1\nMotivo: %2\n\n%3").arg(error.path, error.reason, rest);
     return out;
 }
 

@@ -72,6 +72,17 @@ QString AdapterIdentity(const PortDetails& port)
     return QStringLiteral("port:") + port.name;
 }
 
+QString PortPath(const PortDetails& port)
+{
+#ifdef Q_OS_WIN
+    return port.name;
+#else
+    if (port.name.startsWith(u'/') || port.location.isEmpty())
+        return port.name;
+    return port.location;
+#endif
+}
+
 QString PortLabel(const PortDetails& port)
 {
     QStringList parts;
@@ -82,8 +93,17 @@ QString PortLabel(const PortDetails& port)
         && !port.description.contains(port.manufacturer, Qt::CaseInsensitive))
         parts.append(port.manufacturer);
     if (parts.isEmpty())
-        return port.name;
-    return port.name + QStringLiteral(" — ") + parts.join(QStringLiteral(", "));
+        return PortPath(port);
+    return PortPath(port) + QStringLiteral(" — ") + parts.join(QStringLiteral(", "));
+}
+
+PortDetails FindPort(const QList<PortDetails>& ports, const QString& pathOrName)
+{
+    for (const PortDetails& port : ports) {
+        if (port.name == pathOrName || PortPath(port) == pathOrName)
+            return port;
+    }
+    return {pathOrName, {}, {}, {}, {}, 0, 0};
 }
 
 bool IsUsbAdapter(const PortDetails& port)
@@ -103,9 +123,9 @@ PortChoice ChoosePortForWindow(const QList<PortDetails>& ports, const Remembered
     const QList<PortDetails> found = matches(ports, last);
     if (!found.isEmpty()) {
         const PortDetails* same = byName(found, last.port);
-        return chosen(same ? same->name : found.first().name, PortChoice::Why::Remembered, last);
+        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
     }
-    return chosen(ports.first().name, PortChoice::Why::FirstPort, last);
+    return chosen(PortPath(ports.first()), PortChoice::Why::FirstPort, last);
 }
 
 PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapter& last)
@@ -116,7 +136,7 @@ PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapt
     // is refused rather than made.
     const QList<PortDetails> found = matches(ports, last);
     if (const PortDetails* same = byName(found, last.port); same || found.size() == 1)
-        return chosen(same ? same->name : found.first().name, PortChoice::Why::Remembered, last);
+        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
     QList<PortDetails> adapters = found;
     if (adapters.isEmpty()) {
         for (const PortDetails& port : ports) {
@@ -125,11 +145,13 @@ PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapt
         }
     }
     if (adapters.size() == 1)
-        return chosen(adapters.first().name, PortChoice::Why::OnlyAdapter, last);
+        return chosen(PortPath(adapters.first()), PortChoice::Why::OnlyAdapter, last);
     PortChoice refused = chosen(
         {}, adapters.isEmpty() ? PortChoice::Why::NoAdapter : PortChoice::Why::SeveralAdapters,
         last);
-    refused.candidates = adapters.isEmpty() ? ports : adapters;
+    // Every port, as "quelmaro-cli ports" lists them: the board's adapter
+    // may be one the system tells nothing of.
+    refused.candidates = ports;
     return refused;
 }
 
@@ -161,7 +183,7 @@ QString PortChoiceText(const PortChoice& choice)
         break;
     case PortChoice::Why::SeveralAdapters:
         text = QStringLiteral("Há mais de um adaptador que pode ser o da placa; diga qual com "
-                              "--port:");
+                              "--port. Portas:");
         break;
     }
     for (const PortDetails& port : choice.candidates)

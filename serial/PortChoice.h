@@ -15,10 +15,19 @@
 // "serial:A50285BI" (a serial number without ids), else "port:COM4".
 QString AdapterIdentity(const PortDetails& port);
 
-// What a person reads to tell the board's adapter from a modem or a
-// Bluetooth port: "COM4 — USB-SERIAL CH340, wch.cn". The bare name when the
-// system tells nothing more.
+// The path that opens the port and that --port takes: the system's full
+// path ("/dev/ttyS0", not "ttyS0"); on Windows the COM name. A name the
+// system gives no path for stays as it is.
+QString PortPath(const PortDetails& port);
+
+// A port's one name for people, the same in the window's selector, in
+// "quelmaro-cli ports", in --port auto's refusal and in messages: the path
+// to open and what the adapter is ("/dev/ttyUSB0 — USB-SERIAL CH340,
+// wch.cn"). The bare path when the system tells nothing more.
 QString PortLabel(const PortDetails& port);
+
+// The listed port a path or a name opens; the bare name when none is listed.
+PortDetails FindPort(const QList<PortDetails>& ports, const QString& pathOrName);
 
 // Whether the port is a USB adapter (the system gave its ids).
 bool IsUsbAdapter(const PortDetails& port);
@@ -41,10 +50,10 @@ struct PortChoice {
         NoAdapter,       // refused: nothing remembered here and no USB adapter
         SeveralAdapters, // refused: several adapters could be the board's
     };
-    QString port; // the name to select and open; empty when none or refused
+    QString port; // the path to select and open (PortPath); empty when none or refused
     Why why = Why::NoPorts;
     bool remembered = false;       // an adapter was remembered (present or not)
-    QList<PortDetails> candidates; // for a refusal: the ports to list
+    QList<PortDetails> candidates; // for a refusal: every port listed, to choose from
 };
 
 // The window's choice at start-up and when ports come and go: the

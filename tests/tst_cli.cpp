@@ -11,6 +11,8 @@
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
+#include <QAction>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -102,12 +104,16 @@ private slots:
     void readStatuses_data();
     void readStatuses();
     void writeRoundTrip();
+    void writeStepsInWords_data();
+    void writeStepsInWords();
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
     void backupOfValuesBeyondTheLimitsRestores();
     void portsAsPathsToOpen();
+    void autoRefusalListsThePortsAsPortsDoes();
     void monitorViews();
     void monitorKeepsItsLog();
+    void monitorShowsARowOnceTheLineIsQuiet();
     void writeStatuses_data();
     void writeStatuses();
     void boardWithoutCwLine_data();
@@ -237,7 +243,8 @@ void TstCli::readStatuses_data()
     QTest::newRow("silent board") << QStringList{"--silent"} << QStringList{} << 4 << ""
                                   << "Dispositivo sem resposta!";
     QTest::newRow("bad field") << QStringList{"--bad-field"} << QStringList{} << 5 << ""
-                               << "\"Z5\" não é um número inteiro válido.";
+                               << "\"Z5\" não é um número inteiro válido. (campo Sensibilidade do "
+                                  "relatório da placa)";
     QTest::newRow("missing port") << QStringList{} << QStringList{"--port", "/dev/quelmaro-none"}
                                   << 3 << ""
                                   << "Erro ao tentar conectar-se a porta serial!";
@@ -269,7 +276,7 @@ void TstCli::writeRoundTrip()
         cli({"write", "--port", board.path(), "--sensibilidade", "12", "--indicativo", "pu2abc"});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(r.err.contains(QStringLiteral("Configurações enviadas com sucesso!")));
-    QVERIFY(r.err.contains(QStringLiteral("send *")));
+    QVERIFY2(r.err.contains(QStringLiteral("Enviando as configurações…")), qPrintable(r.err));
     const auto sent = board.hostSent();
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[1].text, QStringLiteral("1215000501911"));
@@ -286,6 +293,68 @@ void TstCli::writeRoundTrip()
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 5000);
     QCOMPARE(f.settingsText(), QByteArray("0708002501300"));
     QCOMPARE(f.identifierText(), QByteArray("0 PY2ZZ1"));
+}
+
+void TstCli::writeStepsInWords_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<bool>("terminal"); // standard error on a terminal
+    QTest::newRow("to a pipe") << false << false;
+    QTest::newRow("on a terminal") << false << true;
+    QTest::newRow("--verbose") << true << false;
+}
+
+void TstCli::writeStepsInWords()
+{
+    // The window's debugging lines only with --verbose; otherwise the steps
+    // in words, one line each to a pipe, one line drawn again on a terminal.
+    QFETCH(bool, verbose);
+    QFETCH(bool, terminal);
+    BoardProcess board;
+    QVERIFY(board.ok());
+    Pty tty;
+    QVERIFY(tty.ok());
+    QTemporaryDir data; // the write's backup goes there
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    p.setProcessEnvironment(env);
+    if (terminal)
+        p.setStandardErrorFile(tty.path());
+    QStringList args{"write",         "--port",       board.path(), "--settings",
+                     "0708002501300", "--identifier", "0 PY2ZZ1"};
+    if (verbose)
+        args << "--verbose";
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    QByteArray fromTerminal;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (terminal)
+                fromTerminal += tty.read(50);
+            return p.state() == QProcess::NotRunning;
+        },
+        30000));
+    fromTerminal += terminal ? tty.read(200) : QByteArray();
+    QCOMPARE(p.exitCode(), 0);
+    const QString err =
+        terminal ? QString::fromUtf8(fromTerminal) : QString::fromUtf8(p.readAllStandardError());
+    const QStringList trace{"POrta com aberta", "Exec Timer1", "send *", "GravConf Timer..."};
+    for (const QString& line : trace)
+        QVERIFY2(err.contains(line) == verbose, qPrintable(line + " in:\n" + err));
+    QVERIFY2(err.contains(QStringLiteral("Configurações enviadas com sucesso!")), qPrintable(err));
+    const QStringList steps{"Reiniciando a placa…", "Chamando a placa…",
+                            "Enviando as configurações…", "Conferindo o que a placa guardou…"};
+    for (const QString& step : steps) {
+        QVERIFY2(err.contains(step) == !verbose, qPrintable(step + " in:\n" + err));
+        // To a pipe each step is said once, on a line of its own.
+        if (!verbose && !terminal)
+            QCOMPARE(err.count(step + u'\n'), 1);
+    }
+    // The terminal's step line is drawn again in place (a carriage return),
+    // with its bar, and blanked out before any other line.
+    QCOMPARE(err.contains(QStringLiteral("\r[")), terminal);
+    if (terminal)
+        QVERIFY2(!err.contains(QStringLiteral("]") + QString(u'\n')), qPrintable(err));
 }
 
 void TstCli::settingsFileRoundTrip()
@@ -414,6 +483,35 @@ void TstCli::backupOfValuesBeyondTheLimitsRestores()
                               "intervalo_min", "quelmaro-cli write"})
         QVERIFY2(detail.contains(QLatin1String(field)), qPrintable(detail));
     QCOMPARE(f.settingsText(), before);
+
+    // Both writes kept a backup: "backups" lists them newest first, plain
+    // and in JSON, with time, port and settings in words; the window's
+    // restore list offers the same and refuses this one as the open does.
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"backups"});
+    r = finished(p);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.count(board.path()) == 2 && r.out.contains(backup)
+                 && r.out.contains(QStringLiteral("Sensibilidade 30, ")),
+             qPrintable(r.out));
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"backups", "--json"});
+    r = finished(p);
+    const QJsonArray list = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[1].toObject().value(QStringLiteral("arquivo")).toString(), backup);
+    QCOMPARE(list[1].toObject().value(QStringLiteral("porta")).toString(), board.path());
+    QVERIFY(QDateTime::fromString(list[0].toObject().value(QStringLiteral("data_hora")).toString(),
+                                  Qt::ISODate)
+            >= QDateTime::fromString(
+                list[1].toObject().value(QStringLiteral("data_hora")).toString(), Qt::ISODate));
+    f.setBackupFolder(QFileInfo(backup).absolutePath());
+    rig.dialogs->backupChoice = 1;
+    f.findChild<QAction*>(QStringLiteral("restaurarCopia"))->trigger();
+    QCOMPARE(rig.dialogs->backupLists.size(), 1);
+    QCOMPARE(rig.dialogs->backupLists[0].size(), 2);
+    QCOMPARE(rig.dialogs->backupLists[0][1].path, backup);
+    QCOMPARE(rig.dialogs->messages.size(), 2);
+    QCOMPARE(rig.dialogs->details.last(), rig.dialogs->details.first());
+    QCOMPARE(f.settingsText(), before);
 }
 
 void TstCli::portsAsPathsToOpen()
@@ -427,10 +525,45 @@ void TstCli::portsAsPathsToOpen()
     const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QCOMPARE(list.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString path = lines[i].section(u'\t', 0, 0);
+        // The path to open, then what the adapter is: the window's name.
+        const QString path = lines[i].section(QStringLiteral(" — "), 0, 0);
         QVERIFY2(path.startsWith(u'/'), qPrintable(path));
         QCOMPARE(list[i].toObject().value(QStringLiteral("porta")).toString(), path);
+        QCOMPARE(list[i].toObject().value(QStringLiteral("nome")).toString(), lines[i]);
     }
+}
+
+void TstCli::autoRefusalListsThePortsAsPortsDoes()
+{
+    // With no adapter known, --port auto refuses and lists every port by
+    // the very name "ports" prints (the window's too), none left out.
+    BoardProcess one;
+    BoardProcess two;
+    QVERIFY(one.ok() && two.ok());
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELMARO_EXTRA_PORTS"), one.path() + u':' + two.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path()); // nothing remembered
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+        return finished(p);
+    };
+    const Run ports = run({"ports"});
+    QCOMPARE(ports.status, 0);
+    const QStringList listed = ports.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(listed.size() >= 2 && listed.startsWith(one.path()) && listed.at(1) == two.path(),
+             qPrintable(ports.out));
+    const Run refused = run({"read", "--port", "auto"});
+    if (refused.status == 0 || !refused.err.contains(QStringLiteral("Portas:")))
+        QSKIP("this machine has a USB serial adapter that auto takes");
+    QCOMPARE(refused.status, 2);
+    QStringList named;
+    for (const QString& line : refused.err.split(u'\n'))
+        if (line.startsWith(QStringLiteral("  ")))
+            named.append(line.mid(2));
+    QCOMPARE(named, listed);
 }
 
 void TstCli::monitorViews()
@@ -480,6 +613,40 @@ void TstCli::monitorKeepsItsLog()
     QVERIFY(p.waitForFinished(10000));
     out += p.readAllStandardOutput();
     QCOMPARE(p.exitCode(), 0);
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), out);
+}
+
+void TstCli::monitorShowsARowOnceTheLineIsQuiet()
+{
+    // The board's banner and report end in a row not full, then nothing
+    // comes. That row shows while the monitor still runs, in the terminal
+    // and in the log alike.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("monitor.log"));
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE),
+            {"monitor", "--port", board.path(), "--hex", "--log", path});
+    // A row whose text column holds fewer than 16 characters, ending all.
+    const QRegularExpression partial(QStringLiteral("  \\|[^|\\n]{1,15}\\|\\n$"));
+    QByteArray out;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            out += p.readAllStandardOutput();
+            return partial.match(QString::fromLatin1(out)).hasMatch()
+                || p.state() == QProcess::NotRunning;
+        },
+        10000);
+    QVERIFY2(shown && p.state() == QProcess::Running, (out + p.readAllStandardError()).constData());
+    const qsizetype rows = out.count('\n');
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(10000));
+    out += p.readAllStandardOutput();
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(out.count('\n'), rows); // nothing held back for the end
     QFile log(path);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), out);
@@ -597,12 +764,13 @@ void TstCli::writeInterrupted_data()
     const QStringList texts{"--settings", "0708002501300", "--identifier", "0 PY2ZZ1"};
     const QString untouched =
         QStringLiteral("Interrompido antes do envio das configurações: a placa não foi alterada.");
-    const QString settingsOut = QStringLiteral("GravConf Timer...");
+    const QString settingsOut = QStringLiteral("Enviando as configurações…");
     QTest::newRow("Ctrl+C during the read before the write")
         << QStringList{"--sensibilidade", "12"}
         << SignalAt{{"Lendo as configurações atuais", SIGINT}} << 128 + SIGINT << 0 << untouched;
     QTest::newRow("SIGTERM before the settings text")
-        << texts << SignalAt{{"POrta com aberta", SIGTERM}} << 128 + SIGTERM << 0 << untouched;
+        << texts << SignalAt{{"Esperando a placa iniciar", SIGTERM}} << 128 + SIGTERM << 0
+        << untouched;
     QTest::newRow("SIGHUP after the settings text: the identifier follows")
         << texts << SignalAt{{settingsOut, SIGHUP}} << 128 + SIGHUP << 3
         << "Interrompido depois do envio do identificador CW: a placa confirmou as "

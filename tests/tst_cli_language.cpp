@@ -95,7 +95,7 @@ void TstCliLanguage::portugueseUnderCLocale_data()
         << QStringList{"Motivo: permissão negada", "Sem permissão para usar a porta"};
     QTest::newRow("read, held by another program")
         << "held" << QStringList{"read", "--port", "{port}"} << 3
-        << QStringList{"Motivo: a porta está em uso por outro programa", "feche o programa"};
+        << QStringList{"Motivo: a porta está em uso por outro programa", "Feche o programa"};
     QTest::newRow("write, held by another program")
         << "held" << QStringList{"write", "--port", "{port}"} + writeTexts << 3
         << QStringList{"a porta está em uso por outro programa"};

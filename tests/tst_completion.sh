@@ -102,8 +102,9 @@ expect 'quelmaro-cli write --onda=m' "$(values onda m)"
 expect 'quelmaro-cli write --intervalo=' "$(values intervalo)"
 expect 'quelmaro-cli write --indicativo ' ''
 # Each setting the table lists from a short list offers it; the others nothing.
+# (The options before the settings take a file, a port, a text or nothing.)
 for option in $("$facts" options write); do
-  case $option in --port | --file | --settings | --identifier) continue ;; esac
+  case $option in --port | --file | --settings | --identifier | --verbose | --force) continue ;; esac
   expect "quelmaro-cli write $option " "$(values "${option#--}")"
 done
 

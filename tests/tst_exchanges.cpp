@@ -169,6 +169,15 @@ void TstExchanges::readWithBadField()
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
     QCOMPARE(b.errors(), QStringList{"\"Z5\" is an invalid integer."});
     QVERIFY(b.messages().isEmpty());
+    // Beside the described text: which setting the board sent wrong, in the
+    // log and in the outcome line.
+    const QString log = ui(f).Memo1->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("valor inválido no campo Sensibilidade")),
+             qPrintable(log));
+    auto* outcome = f.findChild<QLabel*>(QStringLiteral("resultado"));
+    QVERIFY(outcome);
+    QVERIFY2(outcome->toolTip().endsWith(QStringLiteral("valor inválido no campo Sensibilidade")),
+             qPrintable(outcome->toolTip()));
     // Nothing of the report was taken, so a write cannot send a mix.
     QCOMPARE(f.settingsText(), QByteArray("0507003000010"));
     QCOMPARE(f.identifierText(), QByteArray("0      0"));

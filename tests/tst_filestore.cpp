@@ -237,6 +237,7 @@ private slots:
     void fullDiskLeavesTheOldFile();
     void failedBackupLeavesNoFile();
     void backupsNeverOverwrite();
+    void backupsListedNewestFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -514,6 +515,63 @@ void TstFileStore::backupsNeverOverwrite()
              QStringLiteral("quelmaro-20240501-140322-dev_ttyUSB0-2.json"));
     QCOMPARE(LoadSettingsFileFrom(firstPath), first);
     QCOMPARE(LoadSettingsFileFrom(secondPath), second);
+}
+
+void TstFileStore::backupsListedNewestFirst()
+{
+    // A folder as months of writes leave it: two ports, two backups in one
+    // second, a file saved before the name carried the time, and one that
+    // is no settings file. Newest first, each with its time, port and
+    // settings in words; none hidden.
+    const QString folder = m_dir.filePath(QStringLiteral("list"));
+    const QDateTime monday(QDate(2026, 12, 14), QTime(9, 5, 0));
+    const QDateTime tuesday(QDate(2026, 12, 15), QTime(22, 40, 7));
+    SettingsFileData usb = example();
+    usb.origin.savedAt = monday.toString(Qt::ISODate);
+    usb.settings.sensitivity = 12;
+    usb.identifier = CwIdentifier{true, "PY2XX", 3};
+    const QString oldest = SaveBackup(folder, usb, monday);
+    SettingsFileData acm = example();
+    acm.origin.port = QStringLiteral("/dev/ttyACM0");
+    acm.origin.savedAt = tuesday.toString(Qt::ISODate);
+    const QString firstOfSecond = SaveBackup(folder, acm, tuesday);
+    acm.settings.relaxation = 700;
+    const QString secondOfSecond = SaveBackup(folder, acm, tuesday);
+    // No time in the file nor in its name: the file's own time.
+    SettingsFileData undated = example();
+    const QString renamed = folder + QStringLiteral("/guardado.json");
+    writeFile(renamed, SaveSettingsFile(undated));
+    const QDateTime renamedAt = QFileInfo(renamed).lastModified();
+    writeFile(folder + QStringLiteral("/quelmaro-20261216-010203-dev_ttyS0.json"), "{ não é");
+    writeFile(folder + QStringLiteral("/leia-me.txt"), "não é uma cópia");
+
+    const QList<BackupEntry> list = ListBackups(folder);
+    QStringList paths;
+    for (const BackupEntry& b : list)
+        paths.append(QFileInfo(b.path).fileName());
+    QCOMPARE(paths,
+             (QStringList{QFileInfo(renamed).fileName(), "quelmaro-20261216-010203-dev_ttyS0.json",
+                          QFileInfo(secondOfSecond).fileName(), QFileInfo(firstOfSecond).fileName(),
+                          QFileInfo(oldest).fileName()}));
+    QCOMPARE(list[0].when, renamedAt);
+    // An unreadable file keeps the time of its name and says why.
+    QVERIFY(!list[1].readable);
+    QCOMPARE(list[1].when, QDateTime(QDate(2026, 12, 16), QTime(1, 2, 3)));
+    QVERIFY(!list[1].settings.isEmpty());
+    QCOMPARE(list[2].port, QStringLiteral("/dev/ttyACM0"));
+    QVERIFY2(list[2].settings.contains(QStringLiteral("700 ms")), qPrintable(list[2].settings));
+    QCOMPARE(list[4].when, monday);
+    QCOMPARE(BackupTimeText(list[4].when), QStringLiteral("14/12/2026 09:05:00"));
+    QCOMPARE(list[4].port, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(list[4].settings, Settings::InWords({usb.settings, *usb.identifier}));
+    QVERIFY2(list[4].settings.startsWith(QStringLiteral("Sensibilidade 12, ")),
+             qPrintable(list[4].settings));
+    QVERIFY2(list[4].settings.contains(QStringLiteral("PY2XX")), qPrintable(list[4].settings));
+    // A file without the identifier says the settings only.
+    QVERIFY2(!list[2].settings.contains(QStringLiteral("Indicativo")),
+             qPrintable(list[2].settings));
+
+    QVERIFY(ListBackups(m_dir.filePath(QStringLiteral("none"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstFileStore)

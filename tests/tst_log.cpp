@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -142,6 +143,15 @@ private slots:
     void monitorViews_data();
     void monitorViews();
     void viewAppliesFromItsChoice();
+    void viewsAtLineBoundaries_data();
+    void viewsAtLineBoundaries();
+    void wordsWrapWhole_data();
+    void wordsWrapWhole();
+    void underscoresStayInTheirRow_data();
+    void underscoresStayInTheirRow();
+    void columnsLineUp();
+    void selectionStaysOnItsTextWhenRowsGo();
+    void clearFromTheMenu();
 };
 
 void TstLog::lineEnds_data()
@@ -507,6 +517,196 @@ void TstLog::viewAppliesFromItsChoice()
     viewChoices(s.log, QStringLiteral("Texto"));
     s.log.appendRaw("fim");
     QVERIFY2(expect(".*" + R::escape(part + "\nfim")), qPrintable(s.log.toPlainText()));
+}
+
+void TstLog::viewsAtLineBoundaries_data()
+{
+    // Bytes shown in one view, then in another: where lines begin and end.
+    QTest::addColumn<QString>("first"); // the view's menu entry
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("then"); // the next view's entry; empty: none
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("shown"); // a pattern for all the log shows
+    using R = QRegularExpression;
+    const QString timed = QStringLiteral("Com o tempo de cada linha");
+    const QString hexRow = R::escape(QStringLiteral("30 31 32 33 34 35 36 37 38 39 61 62 63 64 "
+                                                    "65 66  |0123456789abcdef|"));
+    QTest::newRow("empty CR LF line unstamped")
+        << timed << QByteArray("a\r\n\r\nb\r\n") << "" << QByteArray()
+        << kStamp + "a\n\n" + kStamp + "b\n";
+    QTest::newRow("empty LF line unstamped") << timed << QByteArray("a\n\nb\n") << ""
+                                             << QByteArray() << kStamp + "a\n\n" + kStamp + "b\n";
+    QTest::newRow("line after a lone CR stamped")
+        << timed << QByteArray("a\rb\n") << "" << QByteArray() << kStamp + "a\n" + kStamp + "b\n";
+    // A whole hex row at once after text that did not end its line.
+    QTest::newRow("text, then a hex row")
+        << "Texto" << QByteArray("abc") << "Hexadecimal" << QByteArray("0123456789abcdef")
+        << "abc\n" + hexRow + "\n";
+    QTest::newRow("stamped text, then a hex row")
+        << timed << QByteArray("abc") << "Hexadecimal" << QByteArray("0123456789abcdef")
+        << kStamp + "abc\n" + hexRow + "\n";
+}
+
+void TstLog::viewsAtLineBoundaries()
+{
+    QFETCH(QString, first);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, then);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, shown);
+    ShownLog s;
+    viewChoices(s.log, first);
+    s.log.appendRaw(before);
+    if (!then.isEmpty())
+        viewChoices(s.log, then);
+    if (!after.isEmpty())
+        s.log.appendRaw(after);
+    const QString text = s.log.toPlainText();
+    QVERIFY2(QRegularExpression(u'^' + shown + u'$').match(text).hasMatch(), qPrintable(text));
+}
+
+void TstLog::wordsWrapWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("tokens"); // each must stay in one row
+    QTest::newRow("a time") << QStringLiteral("Lido de /dev/ttyUSB0 às 00:12:08: 0512003000010")
+                            << QStringList{"00:12:08:", "/dev/ttyUSB0", "0512003000010"};
+    QTest::newRow("a backup's name")
+        << QStringLiteral("Cópia em quelmaro-20261216-043838-dev_pts_2.json ok")
+        << QStringList{"Cópia", "ok"};
+    QTest::newRow("words") << QStringLiteral("A placa não confirmou as configurações gravadas.")
+                           << QStringList{"configurações", "confirmou", "gravadas."};
+}
+
+void TstLog::wordsWrapWhole()
+{
+    // Rows end at blanks; a token is cut only when it alone is wider than
+    // the log, and then at its separators.
+    QFETCH(QString, line);
+    QFETCH(QStringList, tokens);
+    ShownLog s;
+    s.log.addLine(line);
+    QStringList rows;
+    for (int row = 0; row < s.log.rowCount(); ++row)
+        if (!s.log.rowText(row).isEmpty())
+            rows.append(s.log.rowText(row));
+    QCOMPARE(rows.join(QString()), line);
+    QVERIFY2(rows.size() > 1, qPrintable(rows.join(u'|')));
+    const QFontMetrics metrics(s.log.font());
+    const int room = s.log.viewport()->width();
+    for (const QString& token : tokens) {
+        if (metrics.horizontalAdvance(token) >= room - 8)
+            continue;
+        bool whole = false;
+        for (const QString& row : rows)
+            whole = whole || row.contains(token);
+        QVERIFY2(whole, qPrintable(token + " in " + rows.join(u'|')));
+    }
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        // A row cut inside a token holds nothing but that token's start.
+        if (!rows[i].endsWith(u' '))
+            QVERIFY2(!rows[i].contains(u' '), qPrintable(rows.join(u'|')));
+    }
+}
+
+void TstLog::underscoresStayInTheirRow_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the log's own font
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("the log's font") << QString() << 0;
+    // Fonts whose underscore reaches below their descent at small sizes.
+    for (const int pixels : {11, 12, 13, 14, 15, 16, 17, 18, 20})
+        QTest::newRow(qPrintable(QStringLiteral("DejaVu Sans %1 px").arg(pixels)))
+            << QStringLiteral("DejaVu Sans") << pixels;
+    QTest::newRow("Liberation Mono 12 px") << QStringLiteral("Liberation Mono") << 12;
+}
+
+void TstLog::underscoresStayInTheirRow()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    // Painted as a person sees it, rows coming one by one, each new row
+    // painted alone over its own background: the underscores of a row are
+    // painted, and the next row does not wipe them ("dev_pts_2" read
+    // "dev pts 2").
+    QWidget window;
+    window.resize(200, 200);
+    LogMemo log(&window);
+    log.setGeometry(0, 0, 166, 144);
+    if (!family.isEmpty()) {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        log.setFont(font);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint origin = log.viewport()->mapTo(&window, QPoint(0, 0));
+    const int rows = 2 * QFontMetrics(log.font()).height();
+    const auto limePixels = [&] {
+        QTest::qWait(50);
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        int n = 0;
+        for (int y = origin.y(); y < origin.y() + rows; ++y)
+            for (int x = origin.x(); x < origin.x() + log.viewport()->width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                n += qGreen(c) > 40 && qGreen(c) > 2 * std::max(qRed(c), qBlue(c));
+            }
+        return n;
+    };
+    log.addLine(QStringLiteral("_ __ ___"));
+    const int underscores = limePixels();
+    QVERIFY(underscores > 0);
+    log.addLine(QStringLiteral(" "));
+    QCOMPARE(limePixels(), underscores);
+}
+
+void TstLog::columnsLineUp()
+{
+    // The log's font gives every character one width, so that hex rows and
+    // the stamps' column line up whatever the characters.
+    ShownLog s;
+    const QFontMetricsF metrics(s.log.font());
+    for (const QString& text : {QStringLiteral("i"), QStringLiteral("W"), QStringLiteral("_"),
+                                QStringLiteral("0"), QStringLiteral("|"), QStringLiteral(" ")})
+        QCOMPARE(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QStringLiteral("M")));
+    viewChoices(s.log, QStringLiteral("Hexadecimal"));
+    s.log.appendRaw(QByteArray("iiiiiiiiiiiiiiiiWWWWWWWWWWWWWWWW"));
+    // Both rows wrap alike: each of their rows is as wide as the other's.
+    const QStringList all = s.log.toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(metrics.horizontalAdvance(all[0]), metrics.horizontalAdvance(all[1]));
+}
+
+void TstLog::selectionStaysOnItsTextWhenRowsGo()
+{
+    // A full log drops its oldest rows as new ones come: what was selected
+    // stays selected (or goes with its rows), never new text.
+    ShownLog s;
+    for (int i = 0; i < LogMemo::kMaxRows; i += 500)
+        s.log.appendRaw(lines(i, i + 500).toUtf8());
+    s.log.selectAll();
+    const QString selected = s.log.selectedText();
+    s.log.appendRaw(QByteArray("nova 1\nnova 2\n"));
+    const QString after = s.log.selectedText();
+    QVERIFY2(!after.contains(QStringLiteral("nova")), qPrintable(after.right(40)));
+    QVERIFY(selected.endsWith(after));
+    QVERIFY(!after.isEmpty());
+}
+
+void TstLog::clearFromTheMenu()
+{
+    ShownLog s;
+    s.log.addLine(QStringLiteral("Porta aberta"));
+    std::unique_ptr<QMenu> menu(s.log.createContextMenu());
+    QAction* clear = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Limpar"))
+            clear = a;
+    QVERIFY(clear);
+    clear->trigger();
+    QCOMPARE(s.log.toPlainText(), QString());
+    s.log.addLine(QStringLiteral("depois"));
+    QCOMPARE(s.log.toPlainText(), QStringLiteral("depois\n"));
 }
 
 QTEST_MAIN(TstLog)

@@ -106,6 +106,15 @@ void TstPortChoice::label_data()
         << port("ttyACM0", "Arduino Uno", "Arduino") << "ttyACM0 — Arduino Uno";
     QTest::newRow("maker only") << port("COM2", {}, "FTDI") << "COM2 — FTDI";
     QTest::newRow("nothing known") << plain("/dev/pts/3") << "/dev/pts/3";
+#ifndef Q_OS_WIN
+    // The system's short name is opened and shown by its full path.
+    PortDetails usb = ch340("ttyUSB0");
+    usb.location = QStringLiteral("/dev/ttyUSB0");
+    QTest::newRow("short name, full path") << usb << "/dev/ttyUSB0 — USB-SERIAL CH340, wch.cn";
+    PortDetails serial = plain("ttyS0");
+    serial.location = QStringLiteral("/dev/ttyS0");
+    QTest::newRow("short name, nothing known") << serial << "/dev/ttyS0";
+#endif
 }
 
 void TstPortChoice::label()
@@ -181,12 +190,16 @@ void TstPortChoice::choice()
 
 void TstPortChoice::refusalListsTheCandidates()
 {
-    // Several adapters: those are listed, not the Bluetooth port.
+    // Several adapters: every port is listed, as "quelmaro-cli ports" lists
+    // them, each by its one name.
     const PortChoice several =
         ChoosePortAuto({bluetooth("COM3"), ch340("COM4"), ftdi("COM5", "AAA")}, {});
-    QCOMPARE(names(several.candidates), (QStringList{"COM4", "COM5"}));
-    QCOMPARE(PortChoiceText(several).split(u'\n').mid(1),
-             (QStringList{"  COM4 — USB-SERIAL CH340, wch.cn", "  COM5 — FT232R USB UART, FTDI"}));
+    QCOMPARE(names(several.candidates), (QStringList{"COM3", "COM4", "COM5"}));
+    QStringList labels;
+    for (const PortDetails& p : several.candidates)
+        labels.append(QStringLiteral("  ") + PortLabel(p));
+    QCOMPARE(PortChoiceText(several).split(u'\n').mid(1), labels);
+    QCOMPARE(labels.at(1), QStringLiteral("  COM4 — USB-SERIAL CH340, wch.cn"));
     // No adapter: every port is listed, so the person sees what there is.
     const PortChoice noAdapter = ChoosePortAuto({plain("COM1"), bluetooth("COM3")}, {});
     QCOMPARE(names(noAdapter.candidates), (QStringList{"COM1", "COM3"}));

@@ -1,9 +1,12 @@
 // The port selector following the machine's ports, and the port names.
 #include "DevicePath.h"
 #include "FrmControls.h"
+#include "PortChoice.h"
 #include "PortList.h"
+#include "PortSelector.h"
 #include "WindowRig.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTemporaryFile>
 #include <QTest>
@@ -26,6 +29,7 @@ private slots:
     void windowFillsOnceTheSystemAnswers();
     void rememberedAdapterUnderANewName();
     void writeGoesToTheBoardThatWasRead();
+    void portsNamedByPathAndAdapter();
 };
 
 void TstPorts::listText_data()
@@ -208,17 +212,22 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
     Tfrm f(std::move(services));
     qunsetenv("QUELMARO_EXTRA_PORTS");
-    const QStringList expected =
-        QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
+    const QStringList names = QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
+    // Each item opens its port's path ("/dev/ttyS0" for "ttyS0").
+    SystemPortEnumerator system;
+    system.ports(); // what details() tells of is the last list asked for
+    QStringList expected;
+    for (const QString& name : names)
+        expected.append(name.startsWith(u'/') ? name : PortPath(system.details(name)));
     const auto items = [&] {
-        QStringList names;
+        QStringList paths;
         for (int i = 0; i < ui(f).cmbSerial->count(); ++i)
-            names.append(ui(f).cmbSerial->itemText(i));
-        return names;
+            paths.append(ui(f).cmbSerial->itemData(i).toString());
+        return paths;
     };
     QTRY_COMPARE(items(), expected);
     QCOMPARE(ui(f).cmbSerial->currentIndex(), 0);
-    QCOMPARE(f.portListText(), PortListText(expected));
+    QCOMPARE(f.portListText(), PortListText(names));
     // Ticks after the answer change nothing.
     QTest::qWait(250);
     QCOMPARE(items(), expected);
@@ -241,7 +250,8 @@ void TstPorts::rememberedAdapterUnderANewName()
                                           0x1a86,
                                           0x7523});
     Tfrm& f = rig.make();
-    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM7"));
+    QTRY_COMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("COM7"));
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM7 — USB-SERIAL CH340, wch.cn"));
     const QString tip = ui(f).cmbSerial->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("USB-SERIAL CH340"))
                  && tip.contains(QStringLiteral("COM7")),
@@ -282,6 +292,51 @@ void TstPorts::writeGoesToTheBoardThatWasRead()
                  && question.contains(QStringLiteral("FAKE0")),
              qPrintable(question));
     QVERIFY(!rig.line->active);
+}
+
+void TstPorts::portsNamedByPathAndAdapter()
+{
+    // Each item is the port's one name (PortLabel): the path and its
+    // adapter, readable whole in the list dropped down; closed, the
+    // selector shows the path, and the path is what opens.
+    WindowRig rig;
+    rig.line->openableDevices = {QStringLiteral("/dev/ttyUSB0")};
+    rig.ports->names = {QStringLiteral("ttyUSB0"), QStringLiteral("/dev/pts/7")};
+    const PortDetails usb{QStringLiteral("ttyUSB0"),
+                          QStringLiteral("/dev/ttyUSB0"),
+                          QStringLiteral("USB-SERIAL CH340"),
+                          QStringLiteral("wch.cn"),
+                          {},
+                          0x1a86,
+                          0x7523};
+    rig.ports->details.insert(usb.name, usb);
+    Tfrm& f = rig.make();
+    f.show();
+    QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
+    auto* selector = dynamic_cast<PortSelector*>(ui(f).cmbSerial);
+    QVERIFY(selector);
+    const QString label = PortLabel(usb);
+    QCOMPARE(label, QStringLiteral("/dev/ttyUSB0 — USB-SERIAL CH340, wch.cn"));
+    QCOMPARE(selector->itemText(0), label);
+    QCOMPARE(selector->itemText(1), QStringLiteral("/dev/pts/7"));
+    QCOMPARE(selector->currentIndex(), 0);
+    QVERIFY2(QStringLiteral("/dev/ttyUSB0").endsWith(selector->shownText().remove(QChar(0x2026))),
+             qPrintable(selector->shownText()));
+    QVERIFY(selector->toolTip().contains(QStringLiteral("/dev/ttyUSB0 — USB-SERIAL CH340")));
+    // Dropped down, the list is as wide as the whole name.
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY2(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(label),
+             qPrintable(QString::number(list->viewport()->width())));
+    selector->hidePopup();
+    // The path opens, and the read's words name it.
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    QCOMPARE(rig.line->openedDevice, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(f.settings().origin.port, QStringLiteral("/dev/ttyUSB0"));
+    // The adapter a board answered on is remembered by what it is.
+    QCOMPARE(rig.remembered->identity, QStringLiteral("usb:1a86:7523"));
 }
 
 QTEST_MAIN(TstPorts)

@@ -39,6 +39,7 @@ private slots:
     void readGetsWhatOneNotificationPerWaitBrings();
     void openFailureAdvice_data();
     void openFailureAdvice();
+    void busyPortSaidOnce();
     void systemReasons_data();
     void systemReasons();
 };
@@ -296,6 +297,23 @@ void TstSerial::openFailureAdvice_data()
                           << "grupo";
     QTest::newRow("other") << int(Cause::Other) << "" << false << "o cabo e se a placa está ligada"
                            << "grupo";
+}
+
+void TstSerial::busyPortSaidOnce()
+{
+    // The system's reason and the advice once each: a busy port's box does
+    // not say "a porta está em uso por outro programa" twice.
+    const QString reason = QStringLiteral("a porta está em uso por outro programa");
+    const OpenFailure out = ExplainOpenFailure(
+        SerialOpenError(QStringLiteral("/dev/ttyUSB0"), reason, SerialOpenError::Cause::Busy),
+        {QStringLiteral("dialout"), true});
+    QCOMPARE(out.detail.count(QStringLiteral("em uso por outro programa"), Qt::CaseInsensitive), 1);
+    QVERIFY2(out.detail.endsWith(QStringLiteral("\n\nFeche o programa que a está usando e tente "
+                                                "de novo.")),
+             qPrintable(out.detail));
+    QCOMPARE(out.logLines.join(u'\n').count(QStringLiteral("em uso por outro programa"),
+                                            Qt::CaseInsensitive),
+             1);
 }
 
 void TstSerial::openFailureAdvice()

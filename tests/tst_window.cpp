@@ -5,6 +5,7 @@
 #include "LogMemo.h"
 #include "WindowRig.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -93,7 +95,12 @@ private slots:
     void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
     void detailsBelongToTheBoxSubject();
+    void boxesCarryStandardIcons_data();
+    void boxesCarryStandardIcons();
+    void windowBoxesSayHowBad();
+    void shiftF10OpensContextMenus();
     void readAndWriteLeaveATrace();
+    void outcomeLineAfterEveryAction();
     void monitorViewsFromTheLogMenu();
 };
 
@@ -477,9 +484,16 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 1);
     const QString& question = rig.dialogs->questions.first();
-    QVERIFY2(question.contains(QStringLiteral("0512003000010"))
+    // The settings in words; the raw texts behind the details button.
+    QVERIFY2(question.contains(QStringLiteral("Sensibilidade 5, Tempo de relaxamento (rabicho) "
+                                              "1200 ms, Anti-Loop 300 ms, Roger Bip não"))
+                 && question.contains(QStringLiteral("Indicativo (nenhum)"))
+                 && !question.contains(QStringLiteral("0512003000010"))
                  && question.contains(QStringLiteral("valores iniciais da janela")),
              qPrintable(question));
+    QCOMPARE(rig.dialogs->questionDetails.first(),
+             QStringLiteral("Texto de configuração: 0512003000010\n"
+                            "Texto do identificador: \"0      0\""));
     QVERIFY(!rig.line->active);
     QCOMPARE(rig.line->events.size(), eventsBefore);
 
@@ -487,9 +501,12 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     f.applyReport(kMark + "1010001001300\r\n");
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 2);
-    QVERIFY2(
-        rig.dialogs->questions.last().contains(QStringLiteral("identificador CW \"0      0\"")),
-        qPrintable(rig.dialogs->questions.last()));
+    QVERIFY2(rig.dialogs->questions.last().contains(
+                 QStringLiteral("o identificador (Identificador CW não, Indicativo (nenhum), "))
+                 && !rig.dialogs->questions.last().contains(QStringLiteral("Sensibilidade")),
+             qPrintable(rig.dialogs->questions.last()));
+    QCOMPARE(rig.dialogs->questionDetails.last(),
+             QStringLiteral("Texto do identificador: \"0      0\""));
     QVERIFY(!rig.line->active);
 
     // A call sign the board's report could not carry back is never sent.
@@ -532,6 +549,202 @@ void TstWindow::detailsBelongToTheBoxSubject()
     dialogs.message(QStringLiteral("Falha na gravação"), QStringLiteral("Verifique a placa."),
                     Dialogs::Details::SerialLog);
     QCOMPARE(detailed, QStringLiteral("POrta com aberta"));
+}
+
+void TstWindow::boxesCarryStandardIcons_data()
+{
+    QTest::addColumn<int>("kind");  // 0 message, 1 question, 2 unexpected error
+    QTest::addColumn<int>("icon");  // Dialogs::Icon, for messages
+    QTest::addColumn<int>("shown"); // QMessageBox::Icon
+    QTest::addColumn<QStringList>("buttons");
+    const QStringList ok{QStringLiteral("OK")};
+    QTest::newRow("message, success")
+        << 0 << int(Dialogs::Icon::None) << int(QMessageBox::NoIcon) << ok;
+    QTest::newRow("message, warning")
+        << 0 << int(Dialogs::Icon::Warning) << int(QMessageBox::Warning) << ok;
+    QTest::newRow("message, failure")
+        << 0 << int(Dialogs::Icon::Critical) << int(QMessageBox::Critical) << ok;
+    QTest::newRow("question") << 1 << 0 << int(QMessageBox::Warning)
+                              << QStringList{QStringLiteral("Sim"), QStringLiteral("Não")};
+    QTest::newRow("unexpected error")
+        << 2 << 0 << int(QMessageBox::Critical)
+        << QStringList{QStringLiteral("Ignorar"), QStringLiteral("Encerrar o programa")};
+}
+
+void TstWindow::boxesCarryStandardIcons()
+{
+    // The real boxes: the desktop's standard icon for how bad it is, and
+    // buttons that carry their words only (no style icon on "OK").
+    QFETCH(int, kind);
+    QFETCH(int, icon);
+    QFETCH(int, shown);
+    QFETCH(QStringList, buttons);
+    QWidget parent;
+    MessageBoxDialogs dialogs(&parent);
+    int seenIcon = -1;
+    QStringList seenButtons;
+    QStringList buttonsWithIcons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenIcon = int(box->icon());
+        for (QAbstractButton* b : box->buttons()) {
+            seenButtons.append(b->text());
+            if (!b->icon().isNull())
+                buttonsWithIcons.append(b->text());
+        }
+        box->reject();
+    });
+    if (kind == 0)
+        dialogs.message(QStringLiteral("Texto"), {}, Dialogs::Details::None, Dialogs::Icon(icon));
+    else if (kind == 1)
+        dialogs.confirm(QStringLiteral("Pergunta?"), QStringLiteral("Sim"), QStringLiteral("Não"));
+    else
+        dialogs.error(QStringLiteral("Erro."));
+    QCOMPARE(seenIcon, shown);
+    seenButtons.sort();
+    buttons.sort();
+    QCOMPARE(seenButtons, buttons);
+    QVERIFY2(buttonsWithIcons.isEmpty(), qPrintable(buttonsWithIcons.join(u',')));
+}
+
+void TstWindow::windowBoxesSayHowBad()
+{
+    // What failed is critical, what the window refuses or doubts a warning,
+    // a done write plain.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    QTemporaryDir dir;
+    rig.dialogs->filePath = dir.filePath(QStringLiteral("nada.json"));
+    ui(f).MenuItem3->trigger();
+    QCOMPARE(rig.dialogs->icons, QList<Dialogs::Icon>{Dialogs::Icon::Critical});
+
+    f.applyReport(kFullReport);
+    ui(f).Button1->setEnabled(true); // as after a read
+    ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->icons.size(), 2);
+    QCOMPARE(rig.dialogs->icons.last(), Dialogs::Icon::Warning);
+
+    ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.dialogs->messages.contains(QStringLiteral("Configurações enviadas com sucesso!")),
+        15000);
+    QCOMPARE(rig.dialogs->icons.at(rig.dialogs->messages.indexOf(
+                 QStringLiteral("Configurações enviadas com sucesso!"))),
+             Dialogs::Icon::None);
+
+    // No board on the line: the read failed.
+    WindowRig silent;
+    BoardOptions options;
+    options.silent = true;
+    silent.line = std::make_shared<FakeLine>(options);
+    silent.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& g = silent.make();
+    QTRY_COMPARE(ui(g).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(g).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        silent.dialogs->messages.contains(QStringLiteral("Dispositivo sem resposta!")), 10000);
+    QCOMPARE(silent.dialogs->icons.last(), Dialogs::Icon::Critical);
+}
+
+void TstWindow::shiftF10OpensContextMenus()
+{
+    // Shift+F10, the desktops' other menu key, on the buttons and the log.
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    f.showTroubleshooting();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::keyClick(ui(f).Button2, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(ui(f).PopupMenu1->isVisible());
+    ui(f).PopupMenu1->close();
+    QTest::keyClick(ui(f).Memo1, Qt::Key_F10, Qt::ShiftModifier);
+    auto* logMenu = ui(f).Memo1->findChild<QMenu*>(QStringLiteral("LogMemoMenu"));
+    QVERIFY(logMenu);
+    QTRY_VERIFY(logMenu->isVisible());
+    QStringList entries;
+    for (QAction* a : logMenu->actions())
+        entries.append(a->text());
+    QVERIFY2(entries.contains(QStringLiteral("Limpar")), qPrintable(entries.join(u',')));
+    logMenu->close();
+}
+
+void TstWindow::outcomeLineAfterEveryAction()
+{
+    // Read, write, save and open each leave their word in the window,
+    // beside the sensitivity caption and inside the window's own size, and
+    // give it to a screen reader.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    const QSize size = f.size();
+    auto* line = f.findChild<QLabel*>(QStringLiteral("resultado"));
+    QVERIFY(line && line->isHidden());
+    // A status line to a screen reader, named by the whole sentence. (Its
+    // changes go out as name changes, which Qt sends only to a running
+    // accessibility bridge, none under the offscreen platform.)
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(line);
+    QCOMPARE(reader->role(), QAccessible::StatusBar);
+
+    const QRegularExpression time(QStringLiteral(" às \\d\\d:\\d\\d"));
+    const auto check = [&](const QString& whole, const QString& brief) {
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->toolTip().startsWith(whole), qPrintable(line->toolTip()));
+        QVERIFY2(time.match(line->toolTip()).hasMatch(), qPrintable(line->toolTip()));
+        QVERIFY2(line->text().startsWith(whole) || line->text().startsWith(brief + u' '),
+                 qPrintable(line->text()));
+        QCOMPARE(reader->text(QAccessible::Name), line->toolTip());
+        // Its words are painted whole in its room, which lies clear of the
+        // caption and inside the window, whose size stays as designed.
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text())
+                <= line->contentsRect().width());
+        QVERIFY(!line->geometry().intersects(
+            QRect(ui(f).Label3->pos(),
+                  QSize(ui(f).Label3->fontMetrics().horizontalAdvance(ui(f).Label3->text()),
+                        ui(f).Label3->height()))));
+        QVERIFY(f.rect().contains(line->geometry()));
+        QVERIFY(!line->geometry().intersects(ui(f).Button1->geometry()));
+        QVERIFY(!line->geometry().intersects(ui(f).sensibilidade->geometry()));
+        QCOMPARE(f.size(), size);
+    };
+
+    ui(f).Button2->click();
+    QCOMPARE(line->text(), QStringLiteral("Lendo…"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    check(QStringLiteral("Lido de FAKE0"), QStringLiteral("Lido"));
+
+    // The widest caption the sensitivity takes: the line moves aside.
+    ui(f).sensibilidade->setValue(25);
+    QApplication::processEvents();
+    check(QStringLiteral("Lido de FAKE0"), QStringLiteral("Lido"));
+
+    ui(f).Button1->click();
+    QCOMPARE(line->text(), QStringLiteral("Gravando…"));
+    QTRY_VERIFY2_WITH_TIMEOUT(ui(f).Button2->isEnabled(),
+                              qPrintable(ui(f).Memo1->toPlainText()
+                                         + rig.dialogs->messages.join(u'|')
+                                         + rig.dialogs->questions.join(u'|')),
+                              20000);
+    check(QStringLiteral("Gravado em FAKE0"), QStringLiteral("Gravado"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.json"));
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem2->trigger();
+    check(QStringLiteral("Salvo em ") + path, QStringLiteral("Salvo"));
+    ui(f).MenuItem3->trigger();
+    check(QStringLiteral("Aberto ") + path, QStringLiteral("Aberto"));
+    rig.dialogs->filePath = dir.filePath(QStringLiteral("nada.json"));
+    ui(f).MenuItem3->trigger();
+    check(QStringLiteral("Não foi possível abrir ") + rig.dialogs->filePath,
+          QStringLiteral("Não aberto"));
 }
 
 void TstWindow::readAndWriteLeaveATrace()

@@ -1,8 +1,11 @@
 // Settings files from the window: saved, opened (all or nothing), written.
+#include "Backups.h"
 #include "FrmControls.h"
 #include "SettingsFile.h"
 #include "WindowRig.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +33,7 @@ private slots:
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
     void openedFileIsWrittenByteForByte();
+    void restoreOpensTheChosenBackup();
 };
 
 void TstWindowFiles::saveOpenSaveGivesSameBytes()
@@ -120,6 +124,53 @@ void TstWindowFiles::openedFileIsWrittenByteForByte()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.line->active, 15000);
     QCOMPARE(rig.line->board.settings(), QByteArray("1709002501401"));
     QCOMPARE(rig.line->board.identifier(), QByteArray("1PU2ABC2"));
+}
+
+void TstWindowFiles::restoreOpensTheChosenBackup()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    f.setBackupFolder(folder);
+    auto* restore = f.findChild<QAction*>(QStringLiteral("restaurarCopia"));
+    QVERIFY(restore);
+    QCOMPARE(restore->text(), QStringLiteral("Restaurar cópia de segurança…"));
+    QVERIFY(ui(f).PopupMenu1->actions().contains(restore));
+
+    // None yet: said, not an empty list.
+    restore->trigger();
+    QCOMPARE(rig.dialogs->messages, QStringList{QStringLiteral("Não há cópias de segurança.")});
+    QVERIFY(rig.dialogs->backupLists.isEmpty());
+
+    SettingsFileData older;
+    older.origin = {QStringLiteral("2026-12-14T09:05:00"), {}, QStringLiteral("/dev/ttyUSB0"), {}};
+    older.settings.sensitivity = 9;
+    older.identifier = CwIdentifier{true, "PU2ABC", 1};
+    SettingsFileData newer = older;
+    newer.origin.savedAt = QStringLiteral("2026-12-15T10:00:00");
+    newer.settings.sensitivity = 22;
+    SaveBackup(folder, older, QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+    SaveBackup(folder, newer, QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+
+    // Given up: nothing changes.
+    const QByteArray before = f.settingsText();
+    restore->trigger();
+    QCOMPARE(rig.dialogs->backupLists.size(), 1);
+    QCOMPARE(f.settingsText(), before);
+
+    // The older of the two, chosen from the list, newest first.
+    rig.dialogs->backupChoice = 1;
+    restore->trigger();
+    const QList<BackupEntry>& offered = rig.dialogs->backupLists.last();
+    QCOMPARE(offered.size(), 2);
+    QVERIFY2(offered[0].settings.startsWith(QStringLiteral("Sensibilidade 22")),
+             qPrintable(offered[0].settings));
+    QCOMPARE(f.settingsText(), DeviceTexts::BuildSettingsText(older.settings));
+    QCOMPARE(f.identifierText(), QByteArray("1PU2ABC1"));
+    QCOMPARE(f.settings().origin.source, SettingsOrigin::Source::File);
+    QCOMPARE(f.settings().origin.path, offered[1].path);
+    QVERIFY(ui(f).Button1->isEnabled());
 }
 
 QTEST_MAIN(TstWindowFiles)
