@@ -50,7 +50,13 @@ void Tfrm::saveSettingsTriggered()
 void Tfrm::openSettingsTriggered()
 {
     guarded([&] {
-        const QString path = m_dialogs->askFile(false, DefaultBackupFolder());
+        // Where backups go, when there is such a place.
+        QString start = QDir::homePath();
+        try {
+            start = DefaultBackupFolder();
+        } catch (const QuelmaroError&) {
+        }
+        const QString path = m_dialogs->askFile(false, start);
         if (path.isEmpty())
             return;
         const QString failed = QStringLiteral("Não foi possível abrir o arquivo de configurações.");

@@ -2,12 +2,50 @@
 // sends them, checks the acknowledgement and sends the identifier.
 #include "Unit1.h"
 
+#include "Backups.h"
+#include "BoardTextGate.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+bool Tfrm::keepBeforeChangingUnshown(const QString& port)
+{
+    // A value the window could not show is given back as the board had it,
+    // unless the person changed it: then the old value must exist somewhere
+    // before it is overwritten.
+    QStringList changing;
+    for (const SettingDescription* row : m_settings.notShown) {
+        if (m_settings.edited.contains(row))
+            changing << QString::fromUtf8(row->label);
+    }
+    if (changing.isEmpty() || !m_settings.board)
+        return true;
+    const QDateTime now = QDateTime::currentDateTime();
+    try {
+        const QString path = SaveBackup(
+            DefaultBackupFolder(),
+            SettingsFile::FromReport(
+                *m_settings.board,
+                {now.toString(Qt::ISODate),
+                 QStringLiteral("configurações lidas da placa, antes de uma gravação que muda "
+                                "valores que a janela não mostra"),
+                 m_settings.origin.port, QStringLiteral("Quelmaro " QUELMARO_VERSION)}),
+            now);
+        panelLog()->addLine(QStringLiteral("Cópia do que a placa tinha ao ser lida: ") + path);
+        return true;
+    } catch (const QuelmaroError& e) {
+        return m_dialogs->confirm(
+            QStringLiteral("Não foi possível guardar uma cópia do que a placa tinha ao ser lida "
+                           "(%1).\n\nA gravação em %2 mudaria %3, que a placa tem com valores "
+                           "que a janela não mostra: sem a cópia, esses valores não ficariam "
+                           "guardados em lugar nenhum.\n\nGravar assim mesmo?")
+                .arg(e.message(), port, changing.join(QStringLiteral(", "))),
+            QStringLiteral("Gravar assim mesmo"), QStringLiteral("Cancelar"));
+    }
+}
 
 void Tfrm::writeClicked()
 {
@@ -17,9 +55,20 @@ void Tfrm::writeClicked()
         const QString port = portSelector->currentText();
         // What the board could not give back in its report (a call sign
         // holding its "CW=" marker) is never sent.
+        const QString failed = QStringLiteral("Não foi possível gravar as configurações.");
         if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
-            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."),
-                               problem);
+            m_dialogs->message(failed, problem);
+            return;
+        }
+        // Nor anything else the board could not give back unchanged (a
+        // board's own text holding "*" in its call sign).
+        GatedText gatedSettings;
+        GatedText gatedIdentifier;
+        try {
+            gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
+            gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
+        } catch (const QuelmaroError& e) {
+            m_dialogs->message(failed, e.message());
             return;
         }
         const SettingsOrigin& origin = m_settings.origin;
@@ -31,7 +80,7 @@ void Tfrm::writeClicked()
                       .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
                 : QStringLiteral("o identificador CW \"%1\"").arg(QString::fromLatin1(identifier));
             const QString question =
-                QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm de %3, e não da "
+                QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm %3, e não da "
                                "placa, de um arquivo ou de alterações suas: o que a placa tem "
                                "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
                                "de gravar, ou grave assim mesmo.")
@@ -50,13 +99,16 @@ void Tfrm::writeClicked()
                     .arg(origin.port, port),
                 QStringLiteral("Gravar em %1").arg(port), QStringLiteral("Cancelar")))
             return;
+        if (!keepBeforeChangingUnshown(port))
+            return;
         m_writtenSettingsText = settings;
         ensurePanel();
         settingsTextView->setText(QString::fromLatin1(settings));
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); }}))
+        if (m_engine->startWrite(port,
+                                 {gatedSettings, [gatedIdentifier] { return gatedIdentifier; }}))
             logView->addLine(
                 QStringLiteral("Gravando %1 %2 em %3.")
                     .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));

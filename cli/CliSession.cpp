@@ -29,14 +29,6 @@ void onInterrupt(int signal)
     g_signalCount = g_signalCount + 1;
 }
 
-QString oneLine(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
-    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
-    return text.replace(QChar(0), QStringLiteral("\\0"));
-}
-
 } // namespace
 
 CliSession::CliSession(std::unique_ptr<SerialLink> link)
@@ -47,7 +39,7 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) { progress(l); });
     connect(e, &ExchangeEngine::logData, this,
-            [this](const QByteArray& b) { progress(QStringLiteral("  ") + oneLine(b)); });
+            [this](const QByteArray& b) { progress(QStringLiteral("  ") + DeviceTexts::Visible(b)); });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
     connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) { m_report = r; });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
@@ -186,23 +178,15 @@ int CliSession::read(const QString& port)
     return run([&] { return m_engine->startRead(port); });
 }
 
-int CliSession::write(const QString& port, const WriteChoice& choice)
-{
-    return write(port, DeviceTexts::BuildSettingsText(choice.settings),
-                 DeviceTexts::BuildIdentifierText(choice.identifier));
-}
-
-int CliSession::write(const QString& port, const QByteArray& settings, const QByteArray& identifier)
+int CliSession::write(const QString& port, const GatedText& settings, const GatedText& identifier)
 {
     m_showProgress = true;
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de 7 s)...")
-                 .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port)
+                 .arg(DeviceTexts::Visible(settings.bytes()),
+                      DeviceTexts::Visible(identifier.bytes()), port)
           << '\n';
     m_err.flush();
-    return run([&] {
-        return m_engine->startWrite(port,
-                                    {settings, [identifier] { return QByteArray(identifier); }});
-    });
+    return run([&] { return m_engine->startWrite(port, {settings, [identifier] { return identifier; }}); });
 }
 
 int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QString& logPath)

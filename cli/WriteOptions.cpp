@@ -1,5 +1,6 @@
 #include "WriteOptions.h"
 
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "RUtils.h"
@@ -168,13 +169,13 @@ std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
     if (!form(BoardText::Settings, settingsText))
         return QStringLiteral("--settings: \"%1\" não é um texto de configuração (%2 caracteres: "
                               "%3).")
-            .arg(QString::fromLatin1(settingsText))
+            .arg(DeviceTexts::Visible(settingsText))
             .arg(Settings::TextLength(BoardText::Settings))
             .arg(layout(BoardText::Settings));
     if (!form(BoardText::Identifier, identifierText))
         return QStringLiteral("--identifier: \"%1\" não é um texto de identificador (%2 "
                               "caracteres: %3).")
-            .arg(QString::fromLatin1(identifierText))
+            .arg(DeviceTexts::Visible(identifierText))
             .arg(Settings::TextLength(BoardText::Identifier))
             .arg(layout(BoardText::Identifier));
     WriteChoice c;

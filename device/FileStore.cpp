@@ -97,14 +97,18 @@ SettingsFileData LoadSettingsFileFrom(const QString& path)
     }
 }
 
-void SaveFileWhole(const QString& path, const QByteArray& bytes)
+namespace {
+
+// claimed: the path is an empty file the caller made a moment ago, not one
+// that held anything before.
+void saveWhole(const QString& path, const QByteArray& bytes, bool claimed)
 {
     const QFileInfo target(path);
     // QSaveFile would rename its copy over whatever the path names: a FIFO or
     // /dev/null would become a regular file.
     if (const QString what = notRegular(target); !what.isEmpty())
         fail(path, what + QStringLiteral("; nada foi salvo."));
-    const QString untouched = target.exists()
+    const QString untouched = target.exists() && !claimed
         ? QStringLiteral("; o arquivo que já existia ficou como estava.")
         : QStringLiteral("; nada foi salvo.");
     QSaveFile file(path);
@@ -122,6 +126,18 @@ void SaveFileWhole(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         fail(path, file.errorString() + untouched);
+}
+
+} // namespace
+
+void SaveFileWhole(const QString& path, const QByteArray& bytes)
+{
+    saveWhole(path, bytes, false);
+}
+
+void SaveClaimedFileWhole(const QString& path, const QByteArray& bytes)
+{
+    saveWhole(path, bytes, true);
 }
 
 void SaveSettingsFileTo(const QString& path, const SettingsFileData& data)

@@ -30,5 +30,10 @@ SettingsFileData LoadSettingsFileFrom(const QString& path);
 // without being touched.
 void SaveFileWhole(const QString& path, const QByteArray& bytes);
 
+// SaveFileWhole for a path the caller has just claimed as a new, empty file
+// (a backup's name): a failure says nothing was saved, not that an old file
+// stayed as it was.
+void SaveClaimedFileWhole(const QString& path, const QByteArray& bytes);
+
 // SaveSettingsFile(data) written with SaveFileWhole.
 void SaveSettingsFileTo(const QString& path, const SettingsFileData& data);
