@@ -227,6 +227,12 @@ void TstCli::readStatuses_data()
     QTest::newRow("table") << report << QStringList{} << 0
                            << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
                            << "";
+    // A flag digit other than 0 or 1 is not plainly "não".
+    QTest::newRow("table: roger flag digit 2")
+        << QStringList{"--settings", "2515000502911", "--identifier", "1 py2xx3"} << QStringList{}
+        << 0
+        << "Roger Bip:" + QString(22, u' ') + "não (dígito 2 da placa)\n"
+        << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
     QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"

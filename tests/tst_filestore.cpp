@@ -236,6 +236,8 @@ private slots:
     void fullDiskLeavesTheOldFile();
     void failedBackupLeavesNoFile();
     void backupsNeverOverwrite();
+    void backupFolderFollowsTheXdgRules_data();
+    void backupFolderFollowsTheXdgRules();
 
 private:
     QTemporaryDir m_dir;
@@ -494,6 +496,8 @@ void TstFileStore::failedBackupLeavesNoFile()
     const QString message =
         thrown([&] { SaveBackup(folder, example(), QDateTime::currentDateTime()); });
     QVERIFY2(message.startsWith(folder + QStringLiteral("/quelmaro-")), qPrintable(message));
+    // The name was new: no older file was there to stay as it was.
+    QVERIFY2(message.endsWith(QStringLiteral("; nada foi salvo.")), qPrintable(message));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 #endif
 }
@@ -513,6 +517,59 @@ void TstFileStore::backupsNeverOverwrite()
              QStringLiteral("quelmaro-20240501-140322-dev_ttyUSB0-2.json"));
     QCOMPARE(LoadSettingsFileFrom(firstPath), first);
     QCOMPARE(LoadSettingsFileFrom(secondPath), second);
+}
+
+void TstFileStore::backupFolderFollowsTheXdgRules_data()
+{
+    // HOME and XDG_DATA_HOME (a null one unset), and where backups go; an
+    // empty place: none, said so.
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("home") << QByteArray("/home/ana") << QByteArray() << "/home/ana/.local/share";
+    QTest::newRow("absolute XDG_DATA_HOME")
+        << QByteArray("/home/ana") << QByteArray("/dados/ana") << "/dados/ana";
+    QTest::newRow("relative XDG_DATA_HOME is ignored")
+        << QByteArray("/home/ana") << QByteArray("dados") << "/home/ana/.local/share";
+    QTest::newRow("no HOME, absolute XDG_DATA_HOME")
+        << QByteArray() << QByteArray("/dados/ana") << "/dados/ana";
+    QTest::newRow("no HOME") << QByteArray() << QByteArray() << "";
+    QTest::newRow("no HOME, relative XDG_DATA_HOME") << QByteArray() << QByteArray("dados") << "";
+}
+
+void TstFileStore::backupFolderFollowsTheXdgRules()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("the XDG rules are the Unix desktop's");
+#else
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, place);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    const auto restore = qScopeGuard([&] {
+        set("HOME", oldHome);
+        set("XDG_DATA_HOME", oldDataHome);
+    });
+    set("HOME", home);
+    set("XDG_DATA_HOME", dataHome);
+    if (place.isEmpty()) {
+        const QString message = thrown([] { DefaultBackupFolder(); });
+        QVERIFY2(message.contains(QStringLiteral("HOME")), qPrintable(message));
+        return;
+    }
+    const QString folder = DefaultBackupFolder();
+    QVERIFY2(folder.startsWith(place + u'/') && folder.endsWith(QStringLiteral("/backups"))
+                 && !folder.contains(QStringLiteral("//")),
+             qPrintable(folder));
+    QVERIFY(folder.contains(QCoreApplication::applicationName()));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstFileStore)

@@ -130,17 +130,26 @@ void TstTexts::settingsText_data()
 {
     QTest::addColumn<VoxSettings>("settings");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("defaults") << VoxSettings{} << QByteArray("0512003000010");
+    QTest::addColumn<bool>("built"); // false: only a board writes this text
+    QTest::newRow("defaults") << VoxSettings{} << QByteArray("0512003000010") << true;
     QTest::newRow("relaxation 100, anti-loop 0")
-        << VoxSettings{25, 100, 0, true, 9, false, true} << QByteArray("2501000001901");
+        << VoxSettings{25, 100, 0, true, 9, false, true} << QByteArray("2501000001901") << true;
     QTest::newRow("anti-loop 50") << VoxSettings{10, 2000, 50, false, 3, true, false}
-                                  << QByteArray("1020000500310");
+                                  << QByteArray("1020000500310") << true;
+    // Only "1" is on.
+    QTest::newRow("flag digits 2 and 9 read as off")
+        << VoxSettings{5, 1200, 300, false, 0, false, false} << QByteArray("0512003002090")
+        << false;
 }
 
 void TstTexts::settingsText()
 {
     QFETCH(VoxSettings, settings);
     QFETCH(QByteArray, text);
+    QFETCH(bool, built);
+    QCOMPARE(ParseSettingsText(text), settings);
+    if (!built)
+        return;
     QCOMPARE(BuildSettingsText(settings), text);
     QCOMPARE(BuildSettingsText(settings).size(), Settings::TextLength(BoardText::Settings));
 }
