@@ -30,7 +30,6 @@ QByteArray WindowSettings::textToSend(BoardText text) const
     QByteArray base;
     if (board)
         base = text == BoardText::Settings ? board->settingsText : board->identifierText;
-    return DeviceTexts::RebuildText(text, base, value, [this](const SettingDescription& row) {
-        return edited.contains(&row);
-    });
+    return DeviceTexts::RebuildText(
+        text, base, value, [this](const SettingDescription& row) { return edited.contains(&row); });
 }

@@ -38,8 +38,9 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) { progress(l); });
-    connect(e, &ExchangeEngine::logData, this,
-            [this](const QByteArray& b) { progress(QStringLiteral("  ") + DeviceTexts::Visible(b)); });
+    connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& b) {
+        progress(QStringLiteral("  ") + DeviceTexts::Visible(b));
+    });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
     connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) { m_report = r; });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
@@ -186,7 +187,9 @@ int CliSession::write(const QString& port, const GatedText& settings, const Gate
                       DeviceTexts::Visible(identifier.bytes()), port)
           << '\n';
     m_err.flush();
-    return run([&] { return m_engine->startWrite(port, {settings, [identifier] { return identifier; }}); });
+    return run([&] {
+        return m_engine->startWrite(port, {settings, [identifier] { return identifier; }});
+    });
 }
 
 int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QString& logPath)

@@ -198,8 +198,8 @@ QString SettingsTable(const DeviceReport& report)
     QList<const SettingDescription*> notCarried =
         DeviceTexts::RowsNotCarried(BoardText::Settings, report.settingsText, value);
     if (report.identifier)
-        notCarried += DeviceTexts::RowsNotCarried(BoardText::Identifier, report.identifierText,
-                                                  value);
+        notCarried +=
+            DeviceTexts::RowsNotCarried(BoardText::Identifier, report.identifierText, value);
     qsizetype width = 0;
     for (const SettingDescription& row : Settings::kSettings)
         width = std::max(width, QString::fromUtf8(row.label).size());

@@ -24,6 +24,8 @@ public:
 
     BoardText text() const { return m_text; }
     const QByteArray& bytes() const { return m_bytes; }
+    // Read as bytes where bytes are read (the link, the log, the check).
+    operator const QByteArray&() const { return m_bytes; }
 
 private:
     friend class BoardTextGate;

@@ -535,11 +535,16 @@ SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin
 {
     SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}};
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
-    // A text is kept whole when the fields cannot say all it holds.
-    if (!beyondFields(BoardText::Settings, report.settingsText, value).isEmpty())
+    // A text is kept whole when the fields cannot say all it holds, and only
+    // if it may go back to the board: one the gate refuses (a board written
+    // with "$4B0" by an older program) is kept as its fields read it.
+    const auto keep = [&](BoardText text, const QByteArray& bytes) {
+        return !beyondFields(text, bytes, value).isEmpty()
+            && BoardTextGate::Problem(text, bytes).isEmpty();
+    };
+    if (keep(BoardText::Settings, report.settingsText))
         data.boardSettingsText = report.settingsText;
-    if (report.identifier
-        && !beyondFields(BoardText::Identifier, report.identifierText, value).isEmpty())
+    if (report.identifier && keep(BoardText::Identifier, report.identifierText))
         data.boardIdentifierText = report.identifierText;
     return data;
 }

@@ -97,19 +97,33 @@ void checkParsedReport(const DeviceReport& r, const QByteArray& input)
     }
 }
 
-// Whatever a board reported, its backup gives its texts back byte for byte.
+// Whatever a board reported in texts the gate passes, its backup gives them
+// back byte for byte; any other backup sends only what the gate passes.
 void checkBackup(const DeviceReport& r, const QByteArray& input)
 {
+    const bool gated = BoardTextGate::Problem(BoardText::Settings, r.settingsText).isEmpty()
+        && (!r.identifier
+            || BoardTextGate::Problem(BoardText::Identifier, r.identifierText).isEmpty());
     try {
         const SettingsFileData kept =
             LoadSettingsFile(SaveSettingsFile(SettingsFile::FromReport(r, {})));
-        if (SettingsFile::TextToSend(kept, BoardText::Settings) != r.settingsText
-            || (r.identifier
-                && SettingsFile::TextToSend(kept, BoardText::Identifier) != r.identifierText)
-            || kept.identifier.has_value() != r.identifier.has_value())
-            fail("a backup does not give the board's texts back", input);
+        if (kept.identifier.has_value() != r.identifier.has_value())
+            fail("a backup lost or made up the identifier", input);
+        for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+            if (text == BoardText::Identifier && !r.identifier)
+                continue;
+            const QByteArray sent = SettingsFile::TextToSend(kept, text);
+            if (gated && sent != (text == BoardText::Settings ? r.settingsText : r.identifierText))
+                fail("a backup does not give the board's texts back", input);
+            if (!BoardTextGate::Problem(text, sent).isEmpty())
+                fail("a backup would send a text the gate refuses", input);
+        }
     } catch (const QuelmaroError& e) {
-        fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(), input);
+        // Only a text the gate refuses, beside values out of the limits,
+        // leaves nothing a file can keep.
+        if (gated)
+            fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(),
+                 input);
     }
 }
 
@@ -278,9 +292,9 @@ void checkGate(const uint8_t* data, size_t size)
             top[Settings::FileGroup(row.text)] = group;
         }
     }
-    top[QStringLiteral("textos")] = QJsonObject{
-        {QStringLiteral("configuracao"), QString::fromLatin1(settings)},
-        {QStringLiteral("identificador"), QString::fromLatin1(identifier)}};
+    top[QStringLiteral("textos")] =
+        QJsonObject{{QStringLiteral("configuracao"), QString::fromLatin1(settings)},
+                    {QStringLiteral("identificador"), QString::fromLatin1(identifier)}};
     const QByteArray file = QJsonDocument(top).toJson();
     SettingsFileData opened;
     try {

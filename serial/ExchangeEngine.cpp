@@ -333,8 +333,8 @@ void ExchangeEngine::settingsStep()
     // On a dead line nothing leaves, and the board stays as it was.
     if (!m_link.lost())
         m_writeStage = WriteStage::SettingsSent;
-    m_link.write(m_write.settings.bytes());
-    emit logData(m_write.settings.bytes());
+    m_link.write(m_write.settings);
+    emit logData(m_write.settings);
     startStep(Timings::kAcknowledgementWait, &ExchangeEngine::acknowledgementStep);
 }
 
@@ -363,7 +363,7 @@ void ExchangeEngine::acknowledgementStep()
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
     }
-    const QByteArray identifier = m_write.identifier ? m_write.identifier().bytes() : QByteArray();
+    const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
     m_identifierSent = identifier;
     emit logLine(QStringLiteral("Conf CW..."));
     m_writeStage = WriteStage::IdentifierSent;
@@ -432,7 +432,7 @@ void ExchangeEngine::verifyStep()
 
     BoardSettings sent;
     try {
-        DeviceTexts::ParseText(BoardText::Settings, m_write.settings.bytes(), sent);
+        DeviceTexts::ParseText(BoardText::Settings, m_write.settings, sent);
         DeviceTexts::ParseText(BoardText::Identifier, m_identifierSent, sent);
     } catch (const QuelmaroError&) {
         // Entry refuses what the board cannot give back, so this is a fault
@@ -440,7 +440,7 @@ void ExchangeEngine::verifyStep()
         const QString detail =
             QStringLiteral("O que foi enviado (%1 %2) não pôde ser lido de "
                            "volta para conferir. Leia a placa de novo (1.Ler).")
-                .arg(QString::fromLatin1(m_write.settings.bytes()), QString::fromLatin1(m_identifierSent));
+                .arg(QString::fromLatin1(m_write.settings), QString::fromLatin1(m_identifierSent));
         emit logLine(kNotConfirmed + u' ' + detail);
         emit message(kNotConfirmed, detail);
         finish(Outcome::Unverified);
@@ -455,7 +455,7 @@ void ExchangeEngine::verifyStep()
             identifierShown ? std::nullopt : std::optional(BoardText::Settings))
         : QStringList();
     if (got && differ.isEmpty()) {
-        emit logLine(QStringLiteral("Verificado: ") + QString::fromLatin1(m_write.settings.bytes()) + u' '
+        emit logLine(QStringLiteral("Verificado: ") + QString::fromLatin1(m_write.settings) + u' '
                      + QString::fromLatin1(m_identifierSent));
         if (!identifierShown)
             emit logLine(QStringLiteral("O identificador CW não pôde ser conferido: a placa não o "

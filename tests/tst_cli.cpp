@@ -148,6 +148,8 @@ void TstCli::settingOptions_data()
         << g("indicativo", "PY2XXXX") << "o máximo é 6" << QByteArray() << QByteArray();
     QTest::newRow("call sign not ASCII")
         << g("indicativo", "PYÇ") << "ASCII" << QByteArray() << QByteArray();
+    QTest::newRow("call sign with the wake-up character")
+        << g("indicativo", "PY*XX") << "\"*\"" << QByteArray() << QByteArray();
     QTest::newRow("yes/no") << g("debug", "talvez") << "\"sim\" ou \"nao\"" << QByteArray()
                             << QByteArray();
     QTest::newRow("wave") << g("onda", "quadrada") << "\"completa\" ou \"meia\"" << QByteArray()
@@ -230,8 +232,7 @@ void TstCli::readStatuses_data()
     // A flag digit other than 0 or 1 is not plainly "não".
     QTest::newRow("table: roger flag digit 2")
         << QStringList{"--settings", "2515000502911", "--identifier", "1 py2xx3"} << QStringList{}
-        << 0
-        << "Roger Bip:" + QString(22, u' ') + "não (dígito 2 da placa)\n"
+        << 0 << "Roger Bip:" + QString(22, u' ') + "não (dígito 2 da placa)\n"
         << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
@@ -455,15 +456,16 @@ void TstCli::hostileFilesAreRefused_data()
     QJsonObject minus = texts("051200-000010", {});
     minus["configuracoes"] = QJsonObject{{"anti_loop_ms", 0}};
     QTest::newRow("minus") << minus << QStringList{"anti_loop_ms", "\"-\""} << true;
-    QTest::newRow("NUL") << texts(QString::fromLatin1("051200300\0" "010", 13), {})
+    QTest::newRow("NUL") << texts(QString::fromLatin1("051200300\0"
+                                                      "010",
+                                                      13),
+                                  {})
                          << QStringList{"roger_bip", "\\x00"} << true;
     QJsonObject flagZ = texts({}, "Z PY2XX3");
     flagZ["identificador"] = QJsonObject{{"ligado", false}};
     QTest::newRow("flag Z") << flagZ << QStringList{"ligado", "\"Z\""} << true;
-    QTest::newRow("bare CR") << texts({}, "1\rPY2XX3") << QStringList{"indicativo", "\\r"}
-                             << true;
-    QTest::newRow("bare LF") << texts({}, "1\nPY2XX3") << QStringList{"indicativo", "\\n"}
-                             << true;
+    QTest::newRow("bare CR") << texts({}, "1\rPY2XX3") << QStringList{"indicativo", "\\r"} << true;
+    QTest::newRow("bare LF") << texts({}, "1\nPY2XX3") << QStringList{"indicativo", "\\n"} << true;
     QTest::newRow("15-character settings text")
         << texts("051200300001099", {}) << QStringList{"textos.configuracao", "15 caracteres"}
         << true;
@@ -767,8 +769,8 @@ void TstCli::badArguments_data()
         << "--sensibilidade foi dada 2 vezes (10, 20)";
     QTest::newRow("repeated port")
         << QStringList{"read", "-p", "x", "--port", "y"} << "--port foi dada 2 vezes (x, y)";
-    QTest::newRow("repeated flag") << QStringList{"read", "--port", "x", "--json", "--json"}
-                                   << "--json foi dada 2 vezes;";
+    QTest::newRow("repeated flag")
+        << QStringList{"read", "--port", "x", "--json", "--json"} << "--json foi dada 2 vezes;";
 }
 
 void TstCli::badArguments()

@@ -173,8 +173,8 @@ void TstSettingsFile::handEditedFilesOpen_data()
     QTest::newRow("integer written with a point")
         << QByteArray(kExampleFile).replace("\"sensibilidade\": 25", "\"sensibilidade\": 25.0");
     // Up to the size bound, exactly.
-    QTest::newRow("64 KiB")
-        << kExampleFile + QByteArray(SettingsFile::kMaxFileSize - kExampleFile.size(), ' ');
+    QTest::newRow("64 KiB") << kExampleFile
+            + QByteArray(SettingsFile::kMaxFileSize - kExampleFile.size(), ' ');
     QTest::newRow("keys in another order")
         << QByteArray(kExampleFile)
                .replace("\"formato\": \"quelmaro-configuracoes\",\n", "")

@@ -273,7 +273,11 @@ void TstTexts::gate_data()
     settings("ends in the section mark", "05120030000\xC2\xA7", {"onda_completa", "0xC2"});
     settings("tab", "0512003000\t10", {"bip", "\\t"});
     settings("minus", "-512003000010", {"sensibilidade", "\"-\""});
-    settings("NUL", QByteArray("05120030\0" "0010", 13), {"anti_loop_ms", "\\x00"});
+    settings("NUL",
+             QByteArray("05120030\0"
+                        "0010",
+                        13),
+             {"anti_loop_ms", "\\x00"});
     settings("15 characters", "051200300001099", {"15 caracteres", "13"});
     settings("12 characters", "051200300001", {"12 caracteres"});
     identifier("flag Z", "Z PY2XX3", {"ligado", "\"Z\""});
@@ -282,7 +286,10 @@ void TstTexts::gate_data()
     identifier("marker", "1 PYCW=3", {"indicativo", "CW="});
     identifier("interval letter", "1 PY2XXA", {"intervalo_min", "\"A\""});
     identifier("beyond ASCII", "1 PY2X\xC3\xA9", {"indicativo", "0xC3"});
-    identifier("DEL", "1 PY2X\x7F" "3", {"indicativo", "\\x7f"});
+    identifier("DEL",
+               "1 PY2X\x7F"
+               "3",
+               {"indicativo", "\\x7f"});
     identifier("9 characters", "1 PY2XX33", {"9 caracteres"});
 }
 
@@ -297,9 +304,9 @@ void TstTexts::gate()
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(BoardTextGate::Pass(which, text).bytes(), text);
         // What the gate passes comes back unchanged in the board's report.
-        const DeviceReport r = ParseDeviceReport("VOX\r\n" + kMark + (identifier ? "0512003000010" : text)
-                                                 + "\r\nCW=" + (identifier ? text : "1 PY2XX3")
-                                                 + "\r\n");
+        const DeviceReport r =
+            ParseDeviceReport("VOX\r\n" + kMark + (identifier ? "0512003000010" : text)
+                              + "\r\nCW=" + (identifier ? text : "1 PY2XX3") + "\r\n");
         QCOMPARE(identifier ? r.identifierText : r.settingsText, text);
         return;
     }

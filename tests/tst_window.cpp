@@ -651,7 +651,8 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
     exchange(ui(f).Button1);
     QCOMPARE(rig.dialogs->questions.size(), 1);
     QCOMPARE(rig.line->board.configurationsDone(), 3);
-    QCOMPARE(rig.line->board.settings(), QByteArray(held).replace(0, 2, "20").replace(6, 3, antiloop));
+    QCOMPARE(rig.line->board.settings(),
+             QByteArray(held).replace(0, 2, "20").replace(6, 3, antiloop));
     static const QRegularExpression kept(
         QStringLiteral("Cópia do que a placa tinha ao ser lida: (.+)$"),
         QRegularExpression::MultilineOption);
