@@ -274,6 +274,12 @@ void TstFileStore::savedFileReadsBack()
     QCOMPARE(fileBytes(target), SaveSettingsFile(example()));
     QCOMPARE(LoadSettingsFileFrom(path), example());
 
+    // Exactly at the size bound a file is read (one byte more is refused below).
+    const QString atLimit = m_dir.filePath(QStringLiteral("limite.json"));
+    const QByteArray bytes = SaveSettingsFile(example());
+    writeFile(atLimit, bytes + QByteArray(kMaxFileSize - bytes.size(), ' '));
+    QCOMPARE(LoadSettingsFileFrom(atLimit), example());
+
     // A file the parser refuses is named in its message.
     const QString bad = m_dir.filePath(QStringLiteral("ruim.json"));
     writeFile(bad, "{}");
