@@ -80,11 +80,13 @@ void Tfrm::writeClicked()
                       .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
                 : QStringLiteral("o identificador CW \"%1\"").arg(QString::fromLatin1(identifier));
             const QString question =
-                QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm %3, e não da "
+                QStringLiteral("A gravação enviaria à placa em %1 %2, que %3 %4, e não da "
                                "placa, de um arquivo ou de alterações suas: o que a placa tem "
                                "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
                                "de gravar, ou grave assim mesmo.")
-                    .arg(port, what, origin.describe());
+                    .arg(port, what,
+                         !origin.settingsChosen() ? QStringLiteral("vêm") : QStringLiteral("vem"),
+                         origin.describe());
             if (!m_dialogs->confirm(question, QStringLiteral("Gravar assim mesmo"),
                                     QStringLiteral("Cancelar")))
                 return;

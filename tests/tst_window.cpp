@@ -481,7 +481,7 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     QCOMPARE(rig.dialogs->questions.size(), 1);
     const QString& question = rig.dialogs->questions.first();
     QVERIFY2(question.contains(QStringLiteral("0512003000010"))
-                 && question.contains(QStringLiteral("valores iniciais da janela")),
+                 && question.contains(QStringLiteral("que vêm dos valores iniciais da janela")),
              qPrintable(question));
     QVERIFY(!rig.line->active);
     QCOMPARE(rig.line->events.size(), eventsBefore);
@@ -490,9 +490,10 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     f.applyReport(kMark + "1010001001300\r\n");
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 2);
-    QVERIFY2(
-        rig.dialogs->questions.last().contains(QStringLiteral("identificador CW \"0      0\"")),
-        qPrintable(rig.dialogs->questions.last()));
+    QVERIFY2(rig.dialogs->questions.last().contains(
+                 QStringLiteral("identificador CW \"0      0\", que vem da leitura da placa em "
+                                "FAKE0")),
+             qPrintable(rig.dialogs->questions.last()));
     QVERIFY(!rig.line->active);
 
     // A call sign the board's report could not carry back is never sent.
