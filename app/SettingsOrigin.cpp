@@ -5,17 +5,17 @@ QString SettingsOrigin::describe() const
     QString text;
     switch (source) {
     case Source::Defaults:
-        text = QStringLiteral("os valores iniciais da janela (nada foi lido da placa nem aberto "
+        text = QStringLiteral("dos valores iniciais da janela (nada foi lido da placa nem aberto "
                               "de um arquivo)");
         break;
     case Source::Board:
-        text = QStringLiteral("lidas da placa em %1 às %2")
+        text = QStringLiteral("da leitura da placa em %1 às %2")
                    .arg(port, at.toString(QStringLiteral("HH:mm:ss")));
         if (!identifierKnown)
             text += QStringLiteral(", que não informou o identificador CW");
         break;
     case Source::File:
-        text = QStringLiteral("abertas do arquivo %1").arg(path);
+        text = QStringLiteral("do arquivo %1").arg(path);
         if (!identifierKnown)
             text += QStringLiteral(", que não traz o identificador CW");
         break;
@@ -23,4 +23,13 @@ QString SettingsOrigin::describe() const
     if (settingsEdited || identifierEdited)
         text += QStringLiteral(", com alterações feitas na janela");
     return text;
+}
+
+QByteArray WindowSettings::textToSend(BoardText text) const
+{
+    QByteArray base;
+    if (board)
+        base = text == BoardText::Settings ? board->settingsText : board->identifierText;
+    return DeviceTexts::RebuildText(
+        text, base, value, [this](const SettingDescription& row) { return edited.contains(&row); });
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "DeviceTexts.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // Where the settings a window holds came from: what a write would send is
 // only sent unasked when it came from the board, a file or the person.
@@ -30,7 +34,7 @@ struct SettingsOrigin {
     {
         return source == Source::File && identifierKnown && !settingsEdited && !identifierEdited;
     }
-    // For people, e.g. "lidas da placa em /dev/ttyUSB0 às 14:03".
+    // For people, after "vêm": "da leitura da placa em /dev/ttyUSB0 às 14:03:10".
     QString describe() const;
 };
 
@@ -38,4 +42,16 @@ struct SettingsOrigin {
 struct WindowSettings {
     BoardSettings value;
     SettingsOrigin origin;
+    // The board's report when the value was read from it. A write gives back
+    // every row the person did not edit byte for byte from its texts, even
+    // one the controls cannot show (sensitivity 30, a flag digit 2).
+    std::optional<DeviceReport> board;
+    // The rows whose board characters the controls cannot show as they are.
+    QList<const SettingDescription*> notShown;
+    // The rows the person edited since the value was taken.
+    QList<const SettingDescription*> edited;
+
+    // What a write sends for `text`: the board's text with only the edited
+    // rows built from the value; without the board's text, the value's.
+    QByteArray textToSend(BoardText text) const;
 };

@@ -54,7 +54,8 @@ public:
     ~Tfrm() override;
 
     const WindowSettings& settings() const { return m_settings; }
-    // The board's two texts for what the window holds.
+    // The board's two texts as a write would send them: the board's own
+    // characters for every row the person did not edit.
     QByteArray settingsText() const;
     QByteArray identifierText() const;
     // A board's report put into the window (checked whole first), as a read does.
@@ -115,12 +116,17 @@ private:
     void updateEnabledControls();
     void settingEdited(Settings::Id id, int number);
     void callsignEdited(Settings::Id id, const QString& text);
-    void takeSettings(const BoardSettings& value, const SettingsOrigin& origin);
+    // board: the report the value was read from, whose texts a write gives back.
+    void takeSettings(const BoardSettings& value, const SettingsOrigin& origin,
+                      const std::optional<DeviceReport>& board = std::nullopt);
     void takeReport(const DeviceReport& report, const QString& port);
 
     // Actions.
     void readClicked();
     void writeClicked();
+    // Before a write that changes a value the window could not show: a
+    // backup of what was read, or the person's yes. False: nothing is sent.
+    bool keepBeforeChangingUnshown(const QString& port);
     void monitorToggled(bool on);
     void saveSettingsTriggered();
     void openSettingsTriggered();

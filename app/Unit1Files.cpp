@@ -53,8 +53,15 @@ void Tfrm::saveSettingsTriggered()
 void Tfrm::openSettingsTriggered()
 {
     guarded([&] {
-        const QString path = m_dialogs->askFile(
-            false, m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder);
+        // Where backups go, when there is such a place.
+        QString start = m_backupFolder.isEmpty() ? QDir::homePath() : m_backupFolder;
+        if (m_backupFolder.isEmpty()) {
+            try {
+                start = DefaultBackupFolder();
+            } catch (const QuelmaroError&) {
+            }
+        }
+        const QString path = m_dialogs->askFile(false, start);
         if (!path.isEmpty())
             openSettingsFile(path);
     });

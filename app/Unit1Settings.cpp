@@ -2,6 +2,7 @@
 // taken from the board or a file.
 #include "Unit1.h"
 
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "LogMemo.h"
 #include "RUtils.h"
@@ -52,12 +53,12 @@ BoardSettings fitted(const BoardSettings& value, const BoardSettings& before, QS
 
 QByteArray Tfrm::settingsText() const
 {
-    return DeviceTexts::BuildText(BoardText::Settings, m_settings.value);
+    return m_settings.textToSend(BoardText::Settings);
 }
 
 QByteArray Tfrm::identifierText() const
 {
-    return DeviceTexts::BuildText(BoardText::Identifier, m_settings.value);
+    return m_settings.textToSend(BoardText::Identifier);
 }
 
 void Tfrm::showSetting(const SettingControl& control)
@@ -116,6 +117,8 @@ void Tfrm::settingEdited(Settings::Id id, int number)
     guarded([&] {
         const SettingDescription& row = Settings::Row(id);
         row.setNumber(m_settings.value, number);
+        if (!m_settings.edited.contains(&row))
+            m_settings.edited << &row;
         (row.text == BoardText::Settings ? m_settings.origin.settingsEdited
                                          : m_settings.origin.identifierEdited) = true;
         showCaptions();
@@ -138,20 +141,50 @@ void Tfrm::callsignEdited(Settings::Id id, const QString& text)
         }
         const SettingDescription& row = Settings::Row(id);
         row.setText(m_settings.value, upper.toLatin1());
-        if (!m_showingSettings)
+        if (!m_showingSettings) {
             (row.text == BoardText::Settings ? m_settings.origin.settingsEdited
                                              : m_settings.origin.identifierEdited) = true;
+            if (!m_settings.edited.contains(&row))
+                m_settings.edited << &row;
+        }
     });
 }
 
-void Tfrm::takeSettings(const BoardSettings& value, const SettingsOrigin& origin)
+void Tfrm::takeSettings(const BoardSettings& value, const SettingsOrigin& origin,
+                        const std::optional<DeviceReport>& board)
 {
     QStringList changed;
-    m_settings = {fitted(value, m_settings.value, changed), origin};
+    m_settings = {fitted(value, m_settings.value, changed), origin, board, {}, {}};
     showSettings();
-    if (!changed.isEmpty())
-        panelLog()->addLine(QStringLiteral("Valores fora do que a janela mostra (ajustados): %1.")
-                                .arg(changed.join(QStringLiteral(", "))));
+    if (!board) {
+        if (!changed.isEmpty())
+            panelLog()->addLine(
+                QStringLiteral("Valores fora do que a janela mostra (ajustados): %1.")
+                    .arg(changed.join(QStringLiteral(", "))));
+        return;
+    }
+    // Every row whose characters the controls cannot show as the board has
+    // them (a flag digit 2 too), named with what the board sent.
+    QStringList said;
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        if (text == BoardText::Identifier && !board->identifier)
+            continue;
+        const QByteArray& held =
+            text == BoardText::Settings ? board->settingsText : board->identifierText;
+        for (const SettingDescription* row :
+             DeviceTexts::RowsNotCarried(text, held, m_settings.value)) {
+            m_settings.notShown << row;
+            said << QStringLiteral("%1 \"%2\" (a janela mostra %3)")
+                        .arg(QString::fromUtf8(row->label),
+                             DeviceTexts::Visible(held.mid(row->offset, row->width)),
+                             Settings::ShownText(*row, m_settings.value));
+        }
+    }
+    if (!said.isEmpty())
+        panelLog()->addLine(QStringLiteral("A placa tem valores que a janela não mostra como "
+                                           "estão: %1. Uma gravação os devolve como a placa os "
+                                           "tem, a menos que sejam alterados na janela.")
+                                .arg(said.join(QStringLiteral("; "))));
 }
 
 void Tfrm::takeReport(const DeviceReport& report, const QString& port)
@@ -166,7 +199,7 @@ void Tfrm::takeReport(const DeviceReport& report, const QString& port)
     origin.at = QDateTime::currentDateTime();
     // What the window shows of the identifier is then not the board's.
     origin.identifierKnown = report.identifier.has_value();
-    takeSettings(value, origin);
+    takeSettings(value, origin, report);
 }
 
 void Tfrm::applyReport(const QByteArray& report)

@@ -2,12 +2,50 @@
 // sends them, checks the acknowledgement and sends the identifier.
 #include "Unit1.h"
 
+#include "Backups.h"
+#include "BoardTextGate.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+bool Tfrm::keepBeforeChangingUnshown(const QString& port)
+{
+    // A value the window could not show is given back as the board had it,
+    // unless the person changed it: then the old value must exist somewhere
+    // before it is overwritten.
+    QStringList changing;
+    for (const SettingDescription* row : m_settings.notShown) {
+        if (m_settings.edited.contains(row))
+            changing << QString::fromUtf8(row->label);
+    }
+    if (changing.isEmpty() || !m_settings.board)
+        return true;
+    const QDateTime now = QDateTime::currentDateTime();
+    try {
+        const QString path = SaveBackup(
+            DefaultBackupFolder(),
+            SettingsFile::FromReport(
+                *m_settings.board,
+                {now.toString(Qt::ISODate),
+                 QStringLiteral("configurações lidas da placa, antes de uma gravação que muda "
+                                "valores que a janela não mostra"),
+                 m_settings.origin.port, QStringLiteral("Quelmaro " QUELMARO_VERSION)}),
+            now);
+        panelLog()->addLine(QStringLiteral("Cópia do que a placa tinha ao ser lida: ") + path);
+        return true;
+    } catch (const QuelmaroError& e) {
+        return m_dialogs->confirm(
+            QStringLiteral("Não foi possível guardar uma cópia do que a placa tinha ao ser lida "
+                           "(%1).\n\nA gravação em %2 mudaria %3, que a placa tem com valores "
+                           "que a janela não mostra: sem a cópia, esses valores não ficariam "
+                           "guardados em lugar nenhum.\n\nGravar assim mesmo?")
+                .arg(e.message(), port, changing.join(QStringLiteral(", "))),
+            QStringLiteral("Gravar assim mesmo"), QStringLiteral("Cancelar"));
+    }
+}
 
 void Tfrm::writeClicked()
 {
@@ -17,9 +55,21 @@ void Tfrm::writeClicked()
         const QString port = selectedPort();
         // What the board could not give back in its report (a call sign
         // holding its "CW=" marker) is never sent.
+        const QString failed = QStringLiteral("Não foi possível gravar as configurações.");
         if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
-            m_dialogs->message(QStringLiteral("Não foi possível gravar as configurações."), problem,
-                               Dialogs::Details::None, Dialogs::Icon::Warning);
+            m_dialogs->message(failed, problem, Dialogs::Details::None, Dialogs::Icon::Warning);
+            return;
+        }
+        // Nor anything else the board could not give back unchanged (a
+        // board's own text holding "*" in its call sign).
+        GatedText gatedSettings;
+        GatedText gatedIdentifier;
+        try {
+            gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
+            gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
+        } catch (const QuelmaroError& e) {
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
+                               Dialogs::Icon::Warning);
             return;
         }
         const SettingsOrigin& origin = m_settings.origin;
@@ -35,11 +85,13 @@ void Tfrm::writeClicked()
                 : QStringLiteral("o identificador (%1)")
                       .arg(Settings::InWords(value, BoardText::Identifier));
             const QString question =
-                QStringLiteral("A gravação enviaria à placa em %1 %2, que vêm de %3, e não da "
+                QStringLiteral("A gravação enviaria à placa em %1 %2, que %3 %4, e não da "
                                "placa, de um arquivo ou de alterações suas: o que a placa tem "
                                "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
                                "de gravar, ou grave assim mesmo.")
-                    .arg(port, what, origin.describe());
+                    .arg(port, what,
+                         !origin.settingsChosen() ? QStringLiteral("vêm") : QStringLiteral("vem"),
+                         origin.describe());
             const QString raw = !origin.settingsChosen()
                 ? QStringLiteral("Texto de configuração: %1\nTexto do identificador: \"%2\"")
                       .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
@@ -59,6 +111,8 @@ void Tfrm::writeClicked()
                     .arg(origin.port, port),
                 QStringLiteral("Gravar em %1").arg(port), QStringLiteral("Cancelar")))
             return;
+        if (!keepBeforeChangingUnshown(port))
+            return;
         m_writtenSettingsText = settings;
         ensurePanel();
         settingsTextView->setText(QString::fromLatin1(settings));
@@ -66,7 +120,7 @@ void Tfrm::writeClicked()
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
         if (m_engine->startWrite(port,
-                                 {settings, [identifier] { return QByteArray(identifier); }})) {
+                                 {gatedSettings, [gatedIdentifier] { return gatedIdentifier; }})) {
             showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
                         QStringLiteral("Gravando na placa em %1…").arg(port));
             logView->addLine(

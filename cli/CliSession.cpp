@@ -49,14 +49,6 @@ bool stderrIsTerminal()
 #endif
 }
 
-QString oneLine(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
-    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
-    return text.replace(QChar(0), QStringLiteral("\\0"));
-}
-
 } // namespace
 
 CliSession::CliSession(std::unique_ptr<SerialLink> link)
@@ -130,7 +122,7 @@ void CliSession::progress(const QString& line)
 void CliSession::logData(const QByteArray& bytes)
 {
     if (m_verbose)
-        progress(QStringLiteral("  ") + oneLine(bytes));
+        progress(QStringLiteral("  ") + DeviceTexts::Visible(bytes));
 }
 
 void CliSession::writeStep(int done, int total)
@@ -275,17 +267,17 @@ int CliSession::read(const QString& port)
     return run([&] { return m_engine->startRead(port); });
 }
 
-int CliSession::write(const QString& port, const QByteArray& settings, const QByteArray& identifier)
+int CliSession::write(const QString& port, const GatedText& settings, const GatedText& identifier)
 {
     m_showProgress = true;
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de %4 s)...")
-                 .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port,
+                 .arg(DeviceTexts::Visible(settings.bytes()),
+                      DeviceTexts::Visible(identifier.bytes()), port,
                       QString::number(Timings::kWriteSeconds))
           << '\n';
     m_err.flush();
     return run([&] {
-        return m_engine->startWrite(port,
-                                    {settings, [identifier] { return QByteArray(identifier); }});
+        return m_engine->startWrite(port, {settings, [identifier] { return identifier; }});
     });
 }
 

@@ -21,8 +21,8 @@ public:
 
     // Each runs its exchange to the end and returns the exit status.
     int read(const QString& port);
-    // The two texts as they are to be sent (a board's own, given back).
-    int write(const QString& port, const QByteArray& settings, const QByteArray& identifier);
+    // The two texts as they are to be sent, once the gate passed them.
+    int write(const QString& port, const GatedText& settings, const GatedText& identifier);
     // Until interrupted (Ctrl+C) or the line is lost.
     // timestamps / hex: see MonitorView; logPath: also kept in that file,
     // written whole at the end.

@@ -80,6 +80,26 @@ bool CommandLine::parse(const QStringList& arguments)
         BadArguments(parser.errorText());
         return false;
     }
+    // QCommandLineParser keeps every value and value() gives the last: a
+    // repeated option would quietly drop the others.
+    const QStringList given = parser.optionNames();
+    QList<QCommandLineOption> all{port, json, raw,        settingsText, identifierText,
+                                  save, file, timestamps, hex,          log};
+    all += settingOptions;
+    for (const QCommandLineOption& option : all) {
+        const auto times = std::count_if(given.begin(), given.end(), [&](const QString& name) {
+            return option.names().contains(name);
+        });
+        if (times > 1) {
+            QString why =
+                QStringLiteral("--%1 foi dada %2 vezes").arg(option.names().last()).arg(times);
+            if (!option.valueName().isEmpty())
+                why +=
+                    QStringLiteral(" (%1)").arg(parser.values(option).join(QStringLiteral(", ")));
+            BadArguments(why + QStringLiteral("; dê cada opção uma vez só."));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -74,7 +74,7 @@ int RunRead(const CommandLine& args)
             return ExitCode::kBadReport;
         }
     } else {
-        QTextStream(stdout) << SettingsTable(report.settings, report.identifier);
+        QTextStream(stdout) << SettingsTable(report);
     }
     return status;
 }

@@ -1,5 +1,6 @@
 // quelmaro-cli write: the settings from options, from the two texts whole or
 // from a settings file, checked before the board is touched, then written.
+#include "BoardTextGate.h"
 #include "CliSession.h"
 #include "CommandLine.h"
 #include "Commands.h"
@@ -38,10 +39,21 @@ std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
             DeviceTexts::RebuildText(BoardText::Identifier, heldIdentifier, choice, named)};
 }
 
+// Every command-line write reaches the board here, through the gate: a
+// text the board could not give back unchanged is refused before the port
+// opens, whichever way it came (options, whole texts, a file, a backup).
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
                 const QByteArray& identifier)
 {
-    const int status = session.write(port, settings, identifier);
+    GatedText gatedSettings;
+    GatedText gatedIdentifier;
+    try {
+        gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
+        gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
+    } catch (const QuelmaroError& e) {
+        return BadArguments(QStringLiteral("nada foi enviado à placa. ") + e.message());
+    }
+    const int status = session.write(port, gatedSettings, gatedIdentifier);
     if (status == ExitCode::kOk || status == ExitCode::kUnverified)
         RememberBoardAdapter(port);
     return status;

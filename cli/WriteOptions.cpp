@@ -1,5 +1,6 @@
 #include "WriteOptions.h"
 
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "RUtils.h"
@@ -169,13 +170,13 @@ std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
     if (!form(BoardText::Settings, settingsText))
         return QStringLiteral("--settings: \"%1\" não é um texto de configuração (%2 caracteres: "
                               "%3).")
-            .arg(QString::fromLatin1(settingsText))
+            .arg(DeviceTexts::Visible(settingsText))
             .arg(Settings::TextLength(BoardText::Settings))
             .arg(layout(BoardText::Settings));
     if (!form(BoardText::Identifier, identifierText))
         return QStringLiteral("--identifier: \"%1\" não é um texto de identificador (%2 "
                               "caracteres: %3).")
-            .arg(QString::fromLatin1(identifierText))
+            .arg(DeviceTexts::Visible(identifierText))
             .arg(Settings::TextLength(BoardText::Identifier))
             .arg(layout(BoardText::Identifier));
     WriteChoice c;
@@ -192,17 +193,31 @@ std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
     return std::nullopt;
 }
 
-QString SettingsTable(const VoxSettings& settings, const std::optional<CwIdentifier>& identifier)
+QString SettingsTable(const DeviceReport& report)
 {
-    const BoardSettings value{settings, identifier.value_or(CwIdentifier{})};
+    const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
+    QList<const SettingDescription*> notCarried =
+        DeviceTexts::RowsNotCarried(BoardText::Settings, report.settingsText, value);
+    if (report.identifier)
+        notCarried +=
+            DeviceTexts::RowsNotCarried(BoardText::Identifier, report.identifierText, value);
     qsizetype width = 0;
     for (const SettingDescription& row : Settings::kSettings)
         width = std::max(width, QString::fromUtf8(row.label).size());
     QString out;
     for (const SettingDescription& row : Settings::kSettings) {
-        const QString shown = row.text == BoardText::Identifier && !identifier
+        QString shown = row.text == BoardText::Identifier && !report.identifier
             ? QStringLiteral("(a placa não informou)")
-            : Settings::ShownText(row, value);
+            : DeviceTexts::Visible(Settings::ShownText(row, value).toUtf8());
+        // What the value cannot say (a flag digit 2 is not plainly "não").
+        if (notCarried.contains(&row)) {
+            const QByteArray& text =
+                row.text == BoardText::Settings ? report.settingsText : report.identifierText;
+            const QByteArray held = text.mid(row.offset, row.width);
+            shown += row.kind == SettingKind::OnOff
+                ? QStringLiteral(" (dígito %1 da placa)").arg(DeviceTexts::Visible(held))
+                : QStringLiteral(" (na placa: \"%1\")").arg(DeviceTexts::Visible(held));
+        }
         out += (QString::fromUtf8(row.label) + u':').leftJustified(width + 2) + shown + u'\n';
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceTexts.h"
 #include "Settings.h"
 
 #include <QCommandLineOption>
@@ -39,6 +40,7 @@ std::optional<QString> ParseSettingOptions(const QList<std::pair<QString, QStrin
 std::optional<QString> ParseBoardTexts(const QByteArray& settingsText,
                                        const QByteArray& identifierText, WriteChoice& out);
 
-// A readable table of the settings, one row per setting; without an
-// identifier, its rows say the board did not report it.
-QString SettingsTable(const VoxSettings& settings, const std::optional<CwIdentifier>& identifier);
+// A readable table of the board's report, one row per setting; without an
+// identifier, its rows say the board did not report it. A row whose
+// characters its value does not give back says what the board sent.
+QString SettingsTable(const DeviceReport& report);

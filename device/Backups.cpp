@@ -15,8 +15,26 @@
 
 QString DefaultBackupFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/backups");
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt 6.4 takes a relative XDG_DATA_HOME as it is (a folder under
+    // wherever the program was started), and with HOME unset it builds
+    // "/.local/share". The XDG rules ignore a relative XDG_DATA_HOME; with
+    // no usable home either, there is no place for backups.
+    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString below = data.startsWith(generic) ? data.mid(generic.size()) : QString();
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        data = QDir::cleanPath(xdg) + below;
+    else if (!home.isEmpty() && QDir::isAbsolutePath(home) && home != QStringLiteral("/"))
+        data = QDir::cleanPath(home) + QStringLiteral("/.local/share") + below;
+    else
+        throw QuelmaroError(QStringLiteral("não há pasta para as cópias de segurança: a variável "
+                                           "HOME não está definida (ou não é um caminho "
+                                           "absoluto), nem XDG_DATA_HOME."));
+#endif
+    return data + QStringLiteral("/backups");
 }
 
 QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when)
@@ -37,7 +55,7 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
         QString path =
             n == 1 ? stem + QStringLiteral(".json") : stem + QStringLiteral("-%1.json").arg(n);
         // NewOnly claims the name, so an existing backup is never touched; the
-        // bytes then go in whole through SaveFileWhole, and a claim that could
+        // bytes then go in whole through SaveClaimedFileWhole, and a claim that could
         // not be filled is given back rather than left as an empty backup.
         QFile claim(path);
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -47,7 +65,7 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
         }
         claim.close();
         try {
-            SaveFileWhole(path, bytes);
+            SaveClaimedFileWhole(path, bytes);
         } catch (const QuelmaroError&) {
             claim.remove();
             throw;

@@ -9,7 +9,9 @@
 // The settings a write replaces are kept, one settings file per write, in
 // the user's application data. Nothing deletes them: they are tiny.
 
-// <application data>/backups
+// <application data>/backups. Throws QuelmaroError where there is no
+// application data folder to speak of (HOME unset and no absolute
+// XDG_DATA_HOME), rather than putting backups under "/" or the current folder.
 QString DefaultBackupFolder();
 
 // Writes the file (named by date, time and port; never over another one)

@@ -77,14 +77,18 @@ QByteArray ReadFileBounded(const QString& path, qsizetype limit, const TooLargeR
     return readBounded(file, path, QStringLiteral("o arquivo"), limit, tooLarge);
 }
 
-void SaveFileWhole(const QString& path, const QByteArray& bytes)
+namespace {
+
+// claimed: the path is an empty file the caller made a moment ago, not one
+// that held anything before.
+void saveWhole(const QString& path, const QByteArray& bytes, bool claimed)
 {
     const QFileInfo target(path);
     // QSaveFile would rename its copy over whatever the path names: a FIFO or
     // /dev/null would become a regular file.
     if (const QString what = notRegular(target); !what.isEmpty())
         FailOnFile(path, what + QStringLiteral("; nada foi salvo."));
-    const QString untouched = target.exists()
+    const QString untouched = target.exists() && !claimed
         ? QStringLiteral("; o arquivo que já existia ficou como estava.")
         : QStringLiteral("; nada foi salvo.");
     QSaveFile file(path);
@@ -102,4 +106,16 @@ void SaveFileWhole(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         FailOnFile(path, file.errorString() + untouched);
+}
+
+} // namespace
+
+void SaveFileWhole(const QString& path, const QByteArray& bytes)
+{
+    saveWhole(path, bytes, false);
+}
+
+void SaveClaimedFileWhole(const QString& path, const QByteArray& bytes)
+{
+    saveWhole(path, bytes, true);
 }

@@ -33,3 +33,8 @@ void SaveFileWhole(const QString& path, const QByteArray& bytes);
 
 // "<path>: <why>", thrown as QuelmaroError.
 [[noreturn]] void FailOnFile(const QString& path, const QString& why);
+
+// SaveFileWhole for a path the caller has just claimed as a new, empty file
+// (a backup's name): a failure says nothing was saved, not that an old file
+// stayed as it was.
+void SaveClaimedFileWhole(const QString& path, const QByteArray& bytes);

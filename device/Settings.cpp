@@ -374,6 +374,11 @@ QString CallsignProblem(const QString& callsign, const QString& subject)
         return QStringLiteral("%1 tem %2 caracteres (\"%3\"); o máximo é %4.")
             .arg(subject, QString::number(callsign.size()), callsign,
                  QString::number(kCallsignLength));
+    // "*" wakes the board into its configuration mode.
+    if (callsign.contains(u'*'))
+        return QStringLiteral("%1 tem o caractere \"*\", que a placa toma como pedido de "
+                              "configuração: o indicativo não pode tê-lo.")
+            .arg(subject);
     // The board's report marks the identifier with "CW=": a call sign
     // holding it would be read back cut short, and every later read of the
     // board would fail.

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "BoardTextGate.h"
 #include "Errors.h"
 
 #include <QJsonArray>
@@ -225,6 +226,58 @@ QString position(const QByteArray& text, qsizetype offset)
     return QStringLiteral("linha %1, coluna %2").arg(line).arg(column);
 }
 
+// QJsonDocument keeps the last of two equal keys in a group, so a file
+// that reads as sensitivity 5 to an eye stopping at the first could send
+// 25. The text is walked once more (it is valid JSON by now) and a key
+// given twice in one group is refused.
+void refuseRepeatedKeys(const QByteArray& json)
+{
+    struct Level {
+        bool object = false;
+        bool expectKey = false;
+        QString name; // the key the group is under; empty at the top
+        QStringList keys;
+    };
+    QList<Level> levels;
+    QString lastKey;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            levels.append({c == '{', c == '{', lastKey, {}});
+        } else if (c == '}' || c == ']') {
+            if (!levels.isEmpty())
+                levels.removeLast();
+        } else if (c == ',') {
+            if (!levels.isEmpty())
+                levels.last().expectKey = levels.last().object;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (!levels.isEmpty() && levels.last().expectKey) {
+                // Decoded by the JSON reader itself, escapes and all.
+                const QString key = QJsonDocument::fromJson('[' + json.mid(i, end + 1 - i) + ']')
+                                        .array()
+                                        .at(0)
+                                        .toString();
+                Level& level = levels.last();
+                if (level.keys.contains(key))
+                    fail(level.name.isEmpty()
+                             ? QStringLiteral("O campo %1 aparece duas vezes no arquivo; "
+                                              "deixe só um.")
+                                   .arg(quoted(key))
+                             : QStringLiteral("O campo %1 aparece duas vezes no grupo %2; "
+                                              "deixe só um.")
+                                   .arg(quoted(key), quoted(level.name)));
+                level.keys << key;
+                level.expectKey = false;
+                lastKey = key;
+            }
+            i = end;
+        }
+    }
+}
+
 QJsonObject parseTop(QByteArray bytes)
 {
     if (bytes.size() > kMaxFileSize)
@@ -253,6 +306,7 @@ QJsonObject parseTop(QByteArray bytes)
     if (!doc.isObject())
         fail(QStringLiteral("O arquivo não é um arquivo de configurações do Quelmaro: o texto "
                             "não começa por \"{\"."));
+    refuseRepeatedKeys(bytes);
     return doc.object();
 }
 
@@ -516,11 +570,16 @@ SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin
 {
     SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}, {}};
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
-    // A text is kept whole when the fields cannot say all it holds.
-    if (!beyondFields(BoardText::Settings, report.settingsText, value).isEmpty())
+    // A text is kept whole when the fields cannot say all it holds, and only
+    // if it may go back to the board: one the gate refuses (a board written
+    // with "$4B0" by an older program) is kept as its fields read it.
+    const auto keep = [&](BoardText text, const QByteArray& bytes) {
+        return !beyondFields(text, bytes, value).isEmpty()
+            && BoardTextGate::Problem(text, bytes).isEmpty();
+    };
+    if (keep(BoardText::Settings, report.settingsText))
         data.boardSettingsText = report.settingsText;
-    if (report.identifier
-        && !beyondFields(BoardText::Identifier, report.identifierText, value).isEmpty())
+    if (report.identifier && keep(BoardText::Identifier, report.identifierText))
         data.boardIdentifierText = report.identifierText;
     return data;
 }
@@ -568,6 +627,29 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table
     Group(top, QString())
         .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin},
                    format.version);
+
+    // Whatever the texts say, they are the board's form or the file is
+    // refused: a kept text goes to the board as it is.
+    if (const QJsonValue texts = top.value(kTexts); texts.isObject()) {
+        const std::pair<const QString&, BoardText> both[] = {
+            {kSettingsText, BoardText::Settings}, {kIdentifierText, BoardText::Identifier}};
+        for (const auto& [key, text] : both) {
+            const QJsonValue v = texts.toObject().value(key);
+            if (!v.isString())
+                continue;
+            const QString chars = v.toString();
+            const QString name = quoted(kTexts + u'.' + key);
+            for (QChar ch : chars) {
+                if (ch.unicode() > 0xFF)
+                    fail(QStringLiteral("O campo %1 tem o caractere \"%2\", que a placa não "
+                                        "guarda.")
+                             .arg(name, QString(ch)));
+            }
+            if (const QString problem = BoardTextGate::Problem(text, chars.toLatin1());
+                !problem.isEmpty())
+                fail(QStringLiteral("O campo %1 não pode ir para a placa. %2").arg(name, problem));
+        }
+    }
 
     SettingsFileData data;
     BoardSettings value;

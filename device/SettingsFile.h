@@ -132,7 +132,8 @@ QString TooLarge(const QString& what, const QString& size);
 QString Problem(const SettingsFileData& data);
 
 // What a board reported, as a file keeps it: its texts kept whole wherever
-// the fields could not give them back.
+// the fields could not give them back and the gate (BoardTextGate) lets them
+// go back to the board; otherwise the fields as the text reads.
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin);
 
 // The board's own text for `text` when the file keeps one, else the text

@@ -2,6 +2,7 @@
 // conversion its fields go through. Any input may come down the line, so
 // nothing may crash, hang or throw anything but QuelmaroError; values are
 // checked against independent readings of the same rules.
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "RUtils.h"
@@ -9,6 +10,9 @@
 #include "StrToInt.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <charconv>
 #include <cstdint>
@@ -93,19 +97,33 @@ void checkParsedReport(const DeviceReport& r, const QByteArray& input)
     }
 }
 
-// Whatever a board reported, its backup gives its texts back byte for byte.
+// Whatever a board reported in texts the gate passes, its backup gives them
+// back byte for byte; any other backup sends only what the gate passes.
 void checkBackup(const DeviceReport& r, const QByteArray& input)
 {
+    const bool gated = BoardTextGate::Problem(BoardText::Settings, r.settingsText).isEmpty()
+        && (!r.identifier
+            || BoardTextGate::Problem(BoardText::Identifier, r.identifierText).isEmpty());
     try {
         const SettingsFileData kept =
             LoadSettingsFile(SaveSettingsFile(SettingsFile::FromReport(r, {})));
-        if (SettingsFile::TextToSend(kept, BoardText::Settings) != r.settingsText
-            || (r.identifier
-                && SettingsFile::TextToSend(kept, BoardText::Identifier) != r.identifierText)
-            || kept.identifier.has_value() != r.identifier.has_value())
-            fail("a backup does not give the board's texts back", input);
+        if (kept.identifier.has_value() != r.identifier.has_value())
+            fail("a backup lost or made up the identifier", input);
+        for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+            if (text == BoardText::Identifier && !r.identifier)
+                continue;
+            const QByteArray sent = SettingsFile::TextToSend(kept, text);
+            if (gated && sent != (text == BoardText::Settings ? r.settingsText : r.identifierText))
+                fail("a backup does not give the board's texts back", input);
+            if (!BoardTextGate::Problem(text, sent).isEmpty())
+                fail("a backup would send a text the gate refuses", input);
+        }
     } catch (const QuelmaroError& e) {
-        fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(), input);
+        // Only a text the gate refuses, beside values out of the limits,
+        // leaves nothing a file can keep.
+        if (gated)
+            fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(),
+                 input);
     }
 }
 
@@ -177,6 +195,121 @@ void checkRoundTrip(const uint8_t* data, size_t size)
     }
 }
 
+// Any bytes as a settings file: if they open, what they send passes the gate.
+void checkFileInput(const QByteArray& input)
+{
+    SettingsFileData opened;
+    try {
+        opened = LoadSettingsFile(input);
+    } catch (const QuelmaroError&) {
+        return;
+    }
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        if (!BoardTextGate::Problem(text, SettingsFile::TextToSend(opened, text)).isEmpty())
+            fail("a settings file opened whose text to send the gate refuses", input);
+    }
+}
+
+// Two candidate texts: the bytes as they came, or bent towards what the
+// gate passes (digits where the board keeps digits, printable ASCII in the
+// call sign) so that the property below is tried on many passing texts.
+QByteArray candidate(FuzzedDataProvider& in, BoardText text)
+{
+    const bool bent = in.ConsumeBool();
+    QByteArray out;
+    for (int i = 0; i < Settings::TextLength(text); ++i) {
+        const auto b = in.ConsumeIntegral<unsigned char>();
+        if (!bent) {
+            out += char(b);
+            continue;
+        }
+        const bool callsign = text == BoardText::Identifier && i >= 1 && i <= 6;
+        out += callsign ? char(32 + b % 95) : char('0' + b % 10);
+    }
+    return out;
+}
+
+// Every text the gate passes comes back unchanged in the report a board
+// prints with it; every file that opens sends only what the gate passes.
+void checkGate(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const QByteArray settings = candidate(in, BoardText::Settings);
+    const QByteArray identifier = candidate(in, BoardText::Identifier);
+    const bool settingsPass = BoardTextGate::Problem(BoardText::Settings, settings).isEmpty();
+    const bool identifierPass = BoardTextGate::Problem(BoardText::Identifier, identifier).isEmpty();
+    if (settingsPass && identifierPass) {
+        // As the board prints it after a reset.
+        const QByteArray report = "VOX\r\n" + DeviceTexts::kSectionMark + settings + "\r\n"
+            + DeviceTexts::kCwMarker + identifier + "\r\n";
+        try {
+            const DeviceReport r = DeviceTexts::ParseDeviceReport(report);
+            if (r.settingsText != settings || !r.identifier || r.identifierText != identifier)
+                fail("a text the gate passed came back changed in the board's report", report);
+        } catch (const QuelmaroError&) {
+            fail("a report of texts the gate passed was rejected", report);
+        }
+    }
+
+    // A file with these texts beside fields of some value: whatever opens,
+    // from the texts or the fields, passes the gate.
+    BoardSettings value;
+    try {
+        DeviceTexts::ParseText(BoardText::Settings, settings, value);
+        DeviceTexts::ParseText(BoardText::Identifier, identifier, value);
+    } catch (const QuelmaroError&) {
+        value = {};
+    }
+    SettingsFileData fields{value.settings, value.identifier, {}, {}, {}, {}};
+    QJsonObject top;
+    try {
+        top = QJsonDocument::fromJson(SaveSettingsFile(fields)).object();
+    } catch (const QuelmaroError&) {
+        // Fields beyond the limits: the board's text beside them decides.
+        fields = {};
+        top = QJsonDocument::fromJson(SaveSettingsFile(fields)).object();
+        BoardSettings shown{value};
+        for (const SettingDescription& row : Settings::kSettings) {
+            QJsonObject group = top.value(Settings::FileGroup(row.text)).toObject();
+            QJsonValue v;
+            switch (row.kind) {
+            case SettingKind::Number:
+                v = row.getNumber(shown);
+                break;
+            case SettingKind::OnOff:
+                v = row.getNumber(shown) != 0;
+                break;
+            case SettingKind::Choice: {
+                const auto seen = Settings::ShownValue(row, row.getNumber(shown));
+                v = seen ? QJsonValue(*seen) : QJsonValue(QJsonValue::Null);
+                break;
+            }
+            case SettingKind::Text:
+                v = QString::fromLatin1(row.getText(shown));
+                break;
+            }
+            group[QString::fromUtf8(row.fileKey)] = v;
+            top[Settings::FileGroup(row.text)] = group;
+        }
+    }
+    top[QStringLiteral("textos")] =
+        QJsonObject{{QStringLiteral("configuracao"), QString::fromLatin1(settings)},
+                    {QStringLiteral("identificador"), QString::fromLatin1(identifier)}};
+    const QByteArray file = QJsonDocument(top).toJson();
+    SettingsFileData opened;
+    try {
+        opened = LoadSettingsFile(file);
+    } catch (const QuelmaroError&) {
+        return;
+    }
+    if (!settingsPass || !identifierPass)
+        fail("a file whose texts the gate refuses opened", file);
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        if (!BoardTextGate::Problem(text, SettingsFile::TextToSend(opened, text)).isEmpty())
+            fail("a file opened whose text to send the gate refuses", file);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -186,5 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkReport(input);
     checkAcknowledgement(input);
     checkRoundTrip(data, size);
+    checkGate(data, size);
+    checkFileInput(input);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "StepClock.h"
 
@@ -60,10 +61,11 @@ public:
     };
     Q_ENUM(WriteStage)
 
+    // Only texts the gate passed reach the link (BoardTextGate).
     struct WriteRequest {
-        QByteArray settings; // 13 characters
+        GatedText settings;
         // Asked when the identifier is due: the user may still edit it.
-        std::function<QByteArray()> identifier;
+        std::function<GatedText()> identifier;
     };
 
     // clock: null for the real one.

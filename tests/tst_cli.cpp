@@ -109,6 +109,8 @@ private slots:
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
     void backupOfValuesBeyondTheLimitsRestores();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
     void portsAsPathsToOpen();
     void autoRefusalListsThePortsAsPortsDoes();
     void monitorViews();
@@ -157,6 +159,8 @@ void TstCli::settingOptions_data()
         << g("indicativo", "PY2XXXX") << "o máximo é 6" << QByteArray() << QByteArray();
     QTest::newRow("call sign not ASCII")
         << g("indicativo", "PYÇ") << "ASCII" << QByteArray() << QByteArray();
+    QTest::newRow("call sign with the wake-up character")
+        << g("indicativo", "PY*XX") << "\"*\"" << QByteArray() << QByteArray();
     QTest::newRow("yes/no") << g("debug", "talvez") << "\"sim\" ou \"nao\"" << QByteArray()
                             << QByteArray();
     QTest::newRow("wave") << g("onda", "quadrada") << "\"completa\" ou \"meia\"" << QByteArray()
@@ -201,6 +205,14 @@ void TstCli::boardTexts_data()
         << QByteArray("3015000501911") << QByteArray("1 PY2XX3") << "de 5 a 25";
     QTest::newRow("interval 5") << QByteArray("2515000501911") << QByteArray("1 PY2XX5")
                                 << "--identifier";
+    // A flag digit other than 0 or 1 is a board's, never a person's: it
+    // would be read as off and sent as 0.
+    QTest::newRow("roger flag digit 2")
+        << QByteArray("2515000502911") << QByteArray("1 PY2XX3") << "--settings";
+    QTest::newRow("debug flag digit 9")
+        << QByteArray("2515000501919") << QByteArray("1 PY2XX3") << "--settings";
+    QTest::newRow("identifier flag digit 2")
+        << QByteArray("2515000501911") << QByteArray("2 PY2XX3") << "--identifier";
 }
 
 void TstCli::boardTexts()
@@ -230,6 +242,11 @@ void TstCli::readStatuses_data()
     QTest::newRow("table") << report << QStringList{} << 0
                            << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
                            << "";
+    // A flag digit other than 0 or 1 is not plainly "não".
+    QTest::newRow("table: roger flag digit 2")
+        << QStringList{"--settings", "2515000502911", "--identifier", "1 py2xx3"} << QStringList{}
+        << 0 << "Roger Bip:" + QString(22, u' ') + "não (dígito 2 da placa)\n"
+        << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
     QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"
@@ -511,6 +528,110 @@ void TstCli::backupOfValuesBeyondTheLimitsRestores()
     QCOMPARE(rig.dialogs->backupLists[0][1].path, backup);
     QCOMPARE(rig.dialogs->messages.size(), 2);
     QCOMPARE(rig.dialogs->details.last(), rig.dialogs->details.first());
+    QCOMPARE(f.settingsText(), before);
+}
+
+void TstCli::hostileFilesAreRefused_data()
+{
+    // Changes to a good file (group -> fields; a null group is left out),
+    // and what the refusal names.
+    QTest::addColumn<QJsonObject>("patch");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<bool>("windowRefuses");
+    const auto texts = [](const QString& settings, const QString& identifier) {
+        QJsonObject t;
+        if (!settings.isEmpty())
+            t["configuracao"] = settings;
+        if (!identifier.isEmpty())
+            t["identificador"] = identifier;
+        return QJsonObject{{"textos", t}};
+    };
+    // Each text reads into the fields beside it, as a board's copy would.
+    QJsonObject marker = texts({}, "1\r\n*CW=0");
+    marker["identificador"] = QJsonObject{{"indicativo", "*CW="}, {"intervalo_min", 10}};
+    QTest::newRow("call sign *CW= beside its text")
+        << marker << QStringList{"textos.identificador", "indicativo", "\\r"} << true;
+    QTest::newRow("settings text ending in the section mark")
+        << texts(QStringLiteral("05120030000\u00C2\u00A7"), {})
+        << QStringList{"textos.configuracao", "onda_completa", "0xC2"} << true;
+    QTest::newRow("hex field and the wake-up character")
+        << texts("05$4B0300*010", {}) << QStringList{"relaxamento_ms", "\"$\""} << true;
+    QTest::newRow("tab") << texts("\t512003000010", {}) << QStringList{"sensibilidade", "\\t"}
+                         << true;
+    QJsonObject minus = texts("051200-000010", {});
+    minus["configuracoes"] = QJsonObject{{"anti_loop_ms", 0}};
+    QTest::newRow("minus") << minus << QStringList{"anti_loop_ms", "\"-\""} << true;
+    QTest::newRow("NUL") << texts(QString::fromLatin1("051200300\0"
+                                                      "010",
+                                                      13),
+                                  {})
+                         << QStringList{"roger_bip", "\\x00"} << true;
+    QJsonObject flagZ = texts({}, "Z PY2XX3");
+    flagZ["identificador"] = QJsonObject{{"ligado", false}};
+    QTest::newRow("flag Z") << flagZ << QStringList{"ligado", "\"Z\""} << true;
+    QTest::newRow("bare CR") << texts({}, "1\rPY2XX3") << QStringList{"indicativo", "\\r"} << true;
+    QTest::newRow("bare LF") << texts({}, "1\nPY2XX3") << QStringList{"indicativo", "\\n"} << true;
+    QTest::newRow("15-character settings text")
+        << texts("051200300001099", {}) << QStringList{"textos.configuracao", "15 caracteres"}
+        << true;
+    // Without the identifier, the write would wipe the call sign.
+    QTest::newRow("settings only")
+        << QJsonObject{{"identificador", QJsonValue::Null}, {"textos", QJsonValue::Null}}
+        << QStringList{"não traz o identificador CW"} << false;
+}
+
+void TstCli::hostileFilesAreRefused()
+{
+    QFETCH(QJsonObject, patch);
+    QFETCH(QStringList, named);
+    QFETCH(bool, windowRefuses);
+    SettingsFileData good;
+    good.identifier = CwIdentifier{true, "PY2XX", 3};
+    QJsonObject top = QJsonDocument::fromJson(SaveSettingsFile(good)).object();
+    for (auto group = patch.begin(); group != patch.end(); ++group) {
+        if (group.value().isNull()) {
+            top.remove(group.key());
+            continue;
+        }
+        QJsonObject fields = top.value(group.key()).toObject();
+        const QJsonObject changes = group.value().toObject();
+        for (auto field = changes.begin(); field != changes.end(); ++field)
+            fields[field.key()] = field.value();
+        top[group.key()] = fields;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostil.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(top).toJson());
+    file.close();
+
+    // Refused before the port opens: the board gets nothing.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    const Run r = cli({"write", "--port", board.path(), "--file", path});
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + " " + r.err));
+    for (const QString& part : named)
+        QVERIFY2(r.err.contains(part), qPrintable(r.err));
+    // What reaches the terminal shows control bytes, never sends them.
+    for (QChar c : r.err)
+        QVERIFY2(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7F), qPrintable(r.err));
+    QVERIFY(board.hostSent().isEmpty());
+    QVERIFY(board.firstEvent(QStringLiteral("client opened")) < 0);
+
+    // The window refuses it too, naming the same, and recommends no command.
+    if (!windowRefuses)
+        return;
+    WindowRig rig;
+    Tfrm& f = rig.make();
+    const QByteArray before = f.settingsText();
+    rig.dialogs->filePath = path;
+    ui(f).MenuItem3->trigger();
+    QCOMPARE(rig.dialogs->messages.size(), 1);
+    const QString detail = rig.dialogs->details.join(u'|');
+    for (const QString& part : named)
+        QVERIFY2(detail.contains(part), qPrintable(detail));
+    QVERIFY2(!detail.contains(QStringLiteral("quelmaro-cli")), qPrintable(detail));
     QCOMPARE(f.settingsText(), before);
 }
 
@@ -879,6 +1000,13 @@ void TstCli::badArguments_data()
         << QStringList{"help", "erase"} << "comando desconhecido: \"erase\"";
     QTest::newRow("a word too many")
         << QStringList{"read", "agora", "--port", "x"} << "argumento a mais para read: \"agora\"";
+    QTest::newRow("repeated setting")
+        << QStringList{"write", "--port", "x", "--sensibilidade", "10", "--sensibilidade", "20"}
+        << "--sensibilidade foi dada 2 vezes (10, 20)";
+    QTest::newRow("repeated port")
+        << QStringList{"read", "-p", "x", "--port", "y"} << "--port foi dada 2 vezes (x, y)";
+    QTest::newRow("repeated flag")
+        << QStringList{"read", "--port", "x", "--json", "--json"} << "--json foi dada 2 vezes;";
 }
 
 void TstCli::badArguments()

@@ -78,8 +78,10 @@ struct Rig {
     bool write(const QByteArray& settings = "2008003000010",
                const QByteArray& identifier = "1 PY2XX2")
     {
-        return engine->startWrite(QStringLiteral("FAKE0"),
-                                  {settings, [identifier] { return QByteArray(identifier); }});
+        const GatedText id = BoardTextGate::Pass(BoardText::Identifier, identifier);
+        return engine->startWrite(
+            QStringLiteral("FAKE0"),
+            {BoardTextGate::Pass(BoardText::Settings, settings), [id] { return id; }});
     }
 
     // "ms what" for every line event, from the first one on.
@@ -124,11 +126,11 @@ void TstEngine::writeTimeline()
 {
     Rig rig;
     qint64 identifierAskedAt = -1;
-    QVERIFY(rig.engine->startWrite(QStringLiteral("FAKE0"), {"2008003000010", [&] {
-                                                                 identifierAskedAt =
-                                                                     rig.clock->nowMs();
-                                                                 return QByteArray("1 PY2XX2");
-                                                             }}));
+    QVERIFY(rig.engine->startWrite(
+        QStringLiteral("FAKE0"), {BoardTextGate::Pass(BoardText::Settings, "2008003000010"), [&] {
+                                      identifierAskedAt = rig.clock->nowMs();
+                                      return BoardTextGate::Pass(BoardText::Identifier, "1 PY2XX2");
+                                  }}));
     rig.clock->advance(20000);
     // What the board sees, to the millisecond: 0.1 + 3.0 + 0.1 + 1.0 + 2.0
     // + 1.0 + 0.1 s.

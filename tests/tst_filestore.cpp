@@ -238,6 +238,8 @@ private slots:
     void failedBackupLeavesNoFile();
     void backupsNeverOverwrite();
     void backupsListedNewestFirst();
+    void backupFolderFollowsTheXdgRules_data();
+    void backupFolderFollowsTheXdgRules();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +275,12 @@ void TstFileStore::savedFileReadsBack()
 #endif
     QCOMPARE(fileBytes(target), SaveSettingsFile(example()));
     QCOMPARE(LoadSettingsFileFrom(path), example());
+
+    // Exactly at the size bound a file is read (one byte more is refused below).
+    const QString atLimit = m_dir.filePath(QStringLiteral("limite.json"));
+    const QByteArray bytes = SaveSettingsFile(example());
+    writeFile(atLimit, bytes + QByteArray(kMaxFileSize - bytes.size(), ' '));
+    QCOMPARE(LoadSettingsFileFrom(atLimit), example());
 
     // A file the parser refuses is named in its message.
     const QString bad = m_dir.filePath(QStringLiteral("ruim.json"));
@@ -496,6 +504,8 @@ void TstFileStore::failedBackupLeavesNoFile()
     const QString message =
         thrown([&] { SaveBackup(folder, example(), QDateTime::currentDateTime()); });
     QVERIFY2(message.startsWith(folder + QStringLiteral("/quelmaro-")), qPrintable(message));
+    // The name was new: no older file was there to stay as it was.
+    QVERIFY2(message.endsWith(QStringLiteral("; nada foi salvo.")), qPrintable(message));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 #endif
 }
@@ -572,6 +582,59 @@ void TstFileStore::backupsListedNewestFirst()
              qPrintable(list[2].settings));
 
     QVERIFY(ListBackups(m_dir.filePath(QStringLiteral("none"))).isEmpty());
+}
+
+void TstFileStore::backupFolderFollowsTheXdgRules_data()
+{
+    // HOME and XDG_DATA_HOME (a null one unset), and where backups go; an
+    // empty place: none, said so.
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("home") << QByteArray("/home/ana") << QByteArray() << "/home/ana/.local/share";
+    QTest::newRow("absolute XDG_DATA_HOME")
+        << QByteArray("/home/ana") << QByteArray("/dados/ana") << "/dados/ana";
+    QTest::newRow("relative XDG_DATA_HOME is ignored")
+        << QByteArray("/home/ana") << QByteArray("dados") << "/home/ana/.local/share";
+    QTest::newRow("no HOME, absolute XDG_DATA_HOME")
+        << QByteArray() << QByteArray("/dados/ana") << "/dados/ana";
+    QTest::newRow("no HOME") << QByteArray() << QByteArray() << "";
+    QTest::newRow("no HOME, relative XDG_DATA_HOME") << QByteArray() << QByteArray("dados") << "";
+}
+
+void TstFileStore::backupFolderFollowsTheXdgRules()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("the XDG rules are the Unix desktop's");
+#else
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, place);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    const auto restore = qScopeGuard([&] {
+        set("HOME", oldHome);
+        set("XDG_DATA_HOME", oldDataHome);
+    });
+    set("HOME", home);
+    set("XDG_DATA_HOME", dataHome);
+    if (place.isEmpty()) {
+        const QString message = thrown([] { DefaultBackupFolder(); });
+        QVERIFY2(message.contains(QStringLiteral("HOME")), qPrintable(message));
+        return;
+    }
+    const QString folder = DefaultBackupFolder();
+    QVERIFY2(folder.startsWith(place + u'/') && folder.endsWith(QStringLiteral("/backups"))
+                 && !folder.contains(QStringLiteral("//")),
+             qPrintable(folder));
+    QVERIFY(folder.contains(QCoreApplication::applicationName()));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstFileStore)

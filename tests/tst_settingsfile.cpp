@@ -216,6 +216,9 @@ void TstSettingsFile::handEditedFilesOpen_data()
         << QJsonDocument::fromJson(kExampleFile).toJson(QJsonDocument::Compact);
     QTest::newRow("integer written with a point")
         << QByteArray(kExampleFile).replace("\"sensibilidade\": 25", "\"sensibilidade\": 25.0");
+    // Up to the size bound, exactly.
+    QTest::newRow("64 KiB") << kExampleFile
+            + QByteArray(SettingsFile::kMaxFileSize - kExampleFile.size(), ' ');
     QTest::newRow("keys in another order")
         << QByteArray(kExampleFile)
                .replace("\"formato\": \"quelmaro-configuracoes\",\n", "")
@@ -293,6 +296,37 @@ void TstSettingsFile::refusedFiles_data()
                           "coluna 23): parece cortado.");
     QTest::newRow("a list, not a group")
         << QByteArray("[1, 2]\n") << notOurs + QStringLiteral("o texto não começa por \"{\".");
+    // The JSON reader keeps the last of two equal keys: neither is taken.
+    QTest::newRow("key given twice")
+        << QByteArray(kExampleFile)
+               .replace("\"sensibilidade\": 25", "\"sensibilidade\": 5,\n\"sensibilidade\": 25")
+        << QStringLiteral("O campo \"sensibilidade\" aparece duas vezes no grupo "
+                          "\"configuracoes\"; deixe só um.");
+    QTest::newRow("key given twice, once with an escape")
+        << QByteArray(kExampleFile)
+               .replace("\"indicativo\": \"PY2XX\"",
+                        "\"indicativo\": \"PY2XX\", \"indicativ\\u006f\": \"PU2ABC\"")
+        << QStringLiteral("O campo \"indicativo\" aparece duas vezes no grupo "
+                          "\"identificador\"; deixe só um.");
+    QTest::newRow("top-level key given twice")
+        << QByteArray(kExampleFile).replace("\"versao\": 1", "\"versao\": 1, \"versao\": 1")
+        << QStringLiteral("O campo \"versao\" aparece duas vezes no arquivo; deixe só um.");
+    // Texts go to the board as they are: only the board's form is taken.
+    QTest::newRow("settings text of 15 characters")
+        << edited(texts, QStringLiteral("configuracao"), QStringLiteral("251500050191199"))
+        << QStringLiteral("O campo \"textos.configuracao\" não pode ir para a placa. O texto de "
+                          "configuração \"251500050191199\" tem 15 caracteres; a placa usa 13.");
+    QTest::newRow("identifier text with a line end")
+        << edited(texts, QStringLiteral("identificador"), QStringLiteral("1\nPY2XX3"))
+        << QStringLiteral("O campo \"textos.identificador\" não pode ir para a placa. O texto do "
+                          "identificador \"1\\nPY2XX3\" tem o caractere de controle \\n no "
+                          "campo \"indicativo\" (posição 2): ali a placa guarda só caracteres "
+                          "ASCII visíveis e o espaço, sem \"*\".");
+    QTest::newRow("one byte over 64 KiB")
+        << kExampleFile + QByteArray(SettingsFile::kMaxFileSize + 1 - kExampleFile.size(), ' ')
+        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de 64 "
+                          "KiB. Verifique se é o arquivo certo.")
+               .arg(SettingsFile::kMaxFileSize + 1);
     QTest::newRow("far too large")
         << kExampleFile + QByteArray(SettingsFile::kMaxFileSize, ' ')
         << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de 64 "

@@ -1,5 +1,6 @@
 // The board's texts: piece rule, integer conversion, settings and identifier
 // texts, report parsing and the acknowledgement.
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "RUtils.h"
@@ -33,6 +34,9 @@ private slots:
     void rejectedReports();
     void acknowledgement_data();
     void acknowledgement();
+    void gate_data();
+    void gate();
+    void visibleBytes();
 };
 
 void TstTexts::pieces_data()
@@ -126,17 +130,26 @@ void TstTexts::settingsText_data()
 {
     QTest::addColumn<VoxSettings>("settings");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("defaults") << VoxSettings{} << QByteArray("0512003000010");
+    QTest::addColumn<bool>("built"); // false: only a board writes this text
+    QTest::newRow("defaults") << VoxSettings{} << QByteArray("0512003000010") << true;
     QTest::newRow("relaxation 100, anti-loop 0")
-        << VoxSettings{25, 100, 0, true, 9, false, true} << QByteArray("2501000001901");
+        << VoxSettings{25, 100, 0, true, 9, false, true} << QByteArray("2501000001901") << true;
     QTest::newRow("anti-loop 50") << VoxSettings{10, 2000, 50, false, 3, true, false}
-                                  << QByteArray("1020000500310");
+                                  << QByteArray("1020000500310") << true;
+    // Only "1" is on.
+    QTest::newRow("flag digits 2 and 9 read as off")
+        << VoxSettings{5, 1200, 300, false, 0, false, false} << QByteArray("0512003002090")
+        << false;
 }
 
 void TstTexts::settingsText()
 {
     QFETCH(VoxSettings, settings);
     QFETCH(QByteArray, text);
+    QFETCH(bool, built);
+    QCOMPARE(ParseSettingsText(text), settings);
+    if (!built)
+        return;
     QCOMPARE(BuildSettingsText(settings), text);
     QCOMPARE(BuildSettingsText(settings).size(), Settings::TextLength(BoardText::Settings));
 }
@@ -234,6 +247,82 @@ void TstTexts::acknowledgement()
     QFETCH(QByteArray, reply);
     QFETCH(bool, ack);
     QCOMPARE(IsAcknowledgement(reply), ack);
+}
+
+void TstTexts::gate_data()
+{
+    // A text and what the refusal names (field and character); empty: passes.
+    QTest::addColumn<bool>("identifier");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("named");
+    const auto settings = [](const char* name, const QByteArray& text, QStringList named) {
+        QTest::newRow(name) << false << text << named;
+    };
+    const auto identifier = [](const char* name, const QByteArray& text, QStringList named) {
+        QTest::newRow(name) << true << text << named;
+    };
+    // A board's own texts pass, whatever the window can show of them.
+    settings("window's", "2515000501911", {});
+    settings("sensitivity 30, flag digits 2 and 9", "3012009992019", {});
+    identifier("window's", "1 PY2XX3", {});
+    identifier("lower case, interval 9, flag 2", "2 py2xx9", {});
+    identifier("signs and blanks", "1/-+=. 0", {});
+    identifier("left-aligned", "1PY2XX 3", {});
+
+    settings("hex field and wake-up", "05$4B0300*010", {"relaxamento_ms", "\"$\"", "posição 3"});
+    settings("ends in the section mark", "05120030000\xC2\xA7", {"onda_completa", "0xC2"});
+    settings("tab", "0512003000\t10", {"bip", "\\t"});
+    settings("minus", "-512003000010", {"sensibilidade", "\"-\""});
+    settings("NUL",
+             QByteArray("05120030\0"
+                        "0010",
+                        13),
+             {"anti_loop_ms", "\\x00"});
+    settings("15 characters", "051200300001099", {"15 caracteres", "13"});
+    settings("12 characters", "051200300001", {"12 caracteres"});
+    identifier("flag Z", "Z PY2XX3", {"ligado", "\"Z\""});
+    identifier("line ends and the marker", "1\r\n*CW=0", {"indicativo", "\\r"});
+    identifier("wake-up character", "1 PY*XX3", {"indicativo", "\"*\""});
+    identifier("marker", "1 PYCW=3", {"indicativo", "CW="});
+    identifier("interval letter", "1 PY2XXA", {"intervalo_min", "\"A\""});
+    identifier("beyond ASCII", "1 PY2X\xC3\xA9", {"indicativo", "0xC3"});
+    identifier("DEL",
+               "1 PY2X\x7F"
+               "3",
+               {"indicativo", "\\x7f"});
+    identifier("9 characters", "1 PY2XX33", {"9 caracteres"});
+}
+
+void TstTexts::gate()
+{
+    QFETCH(bool, identifier);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, named);
+    const BoardText which = identifier ? BoardText::Identifier : BoardText::Settings;
+    const QString problem = BoardTextGate::Problem(which, text);
+    if (named.isEmpty()) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(BoardTextGate::Pass(which, text).bytes(), text);
+        // What the gate passes comes back unchanged in the board's report.
+        const DeviceReport r =
+            ParseDeviceReport("VOX\r\n" + kMark + (identifier ? "0512003000010" : text)
+                              + "\r\nCW=" + (identifier ? text : "1 PY2XX3") + "\r\n");
+        QCOMPARE(identifier ? r.identifierText : r.settingsText, text);
+        return;
+    }
+    for (const QString& part : named)
+        QVERIFY2(problem.contains(part), qPrintable(problem));
+    // Shown on a terminal, a refusal carries no control byte.
+    for (QChar c : problem)
+        QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F, qPrintable(problem));
+    QVERIFY_THROWS_EXCEPTION(QuelmaroError, BoardTextGate::Pass(which, text));
+}
+
+void TstTexts::visibleBytes()
+{
+    QCOMPARE(Visible(QByteArray("a\r\n\t\0\x1B[2J\x7F", 10)),
+             QStringLiteral("a\\r\\n\\t\\x00\\x1b[2J\\x7f"));
+    QCOMPARE(Visible(kMark + "2515000501911"), QStringLiteral("§2515000501911"));
 }
 
 QTEST_GUILESS_MAIN(TstTexts)

@@ -1,8 +1,10 @@
 // The window: initial state, the rules between controls, the settings
 // going from controls to texts and from a report to controls, and the views
 // of the serial monitor.
+#include "FileStore.h"
 #include "FrmControls.h"
 #include "LogMemo.h"
+#include "SettingsFileStore.h"
 #include "WindowRig.h"
 
 #include <QAccessible>
@@ -101,6 +103,7 @@ private slots:
     void shiftF10OpensContextMenus();
     void readAndWriteLeaveATrace();
     void outcomeLineAfterEveryAction();
+    void writeKeepsWhatTheWindowCannotShow();
     void monitorViewsFromTheLogMenu();
 };
 
@@ -489,7 +492,7 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
                                               "1200 ms, Anti-Loop 300 ms, Roger Bip não"))
                  && question.contains(QStringLiteral("Indicativo (nenhum)"))
                  && !question.contains(QStringLiteral("0512003000010"))
-                 && question.contains(QStringLiteral("valores iniciais da janela")),
+                 && question.contains(QStringLiteral("que vêm dos valores iniciais da janela")),
              qPrintable(question));
     QCOMPARE(rig.dialogs->questionDetails.first(),
              QStringLiteral("Texto de configuração: 0512003000010\n"
@@ -503,6 +506,8 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     QCOMPARE(rig.dialogs->questions.size(), 2);
     QVERIFY2(rig.dialogs->questions.last().contains(
                  QStringLiteral("o identificador (Identificador CW não, Indicativo (nenhum), "))
+                 && rig.dialogs->questions.last().contains(
+                     QStringLiteral("que vem da leitura da placa em FAKE0"))
                  && !rig.dialogs->questions.last().contains(QStringLiteral("Sensibilidade")),
              qPrintable(rig.dialogs->questions.last()));
     QCOMPARE(rig.dialogs->questionDetails.last(),
@@ -783,6 +788,95 @@ void TstWindow::readAndWriteLeaveATrace()
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), bar->maximum());
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
+}
+
+void TstWindow::writeKeepsWhatTheWindowCannotShow()
+{
+    // Sensitivity 30, roger flag digit 2, a lower-case call sign and interval
+    // digit 9: nothing the controls can show as it is.
+    const QByteArray held = "3012003002010";
+    const QByteArray heldIdentifier = "1 py2xx9";
+    BoardOptions board;
+    board.settings = held;
+    board.identifier = heldIdentifier;
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(board);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    const auto exchange = [&](QPushButton* button) {
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    };
+    exchange(ui(f).Button2);
+
+    // The value is what the controls show; the board's characters are kept
+    // beside it, named in the panel, and the log shows them as they came.
+    QCOMPARE(ui(f).sensibilidade->value(), 25);
+    QCOMPARE(f.settings().value.settings.sensitivity, 25);
+    QVERIFY(!ui(f).CheckBox1->isChecked() && !f.settings().value.settings.rogerBeep);
+    const QString log = ui(f).Memo1->toPlainText();
+    for (const char* named : {"Sensibilidade \"30\"", "Roger Bip \"2\"", "Indicativo \" py2xx\"",
+                              "Intervalo do identificador \"9\""})
+        QVERIFY2(log.contains(QString::fromUtf8(named)), qPrintable(log));
+    QVERIFY2(log.contains(QString::fromLatin1(held + ' ' + heldIdentifier)), qPrintable(log));
+
+    // Written with no edit: the board gets its own texts back.
+    exchange(ui(f).Button1);
+    QVERIFY2(rig.dialogs->questions.isEmpty(), qPrintable(rig.dialogs->questions.join(u'|')));
+    QCOMPARE(rig.line->board.configurationsDone(), 1);
+    QCOMPARE(rig.line->board.settings(), held);
+    QCOMPARE(rig.line->board.identifier(), heldIdentifier);
+
+    // Anti-loop one step: only its characters change.
+    ui(f).antiloop->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const QByteArray antiloop = QByteArray::number(ui(f).antiloop->value()).rightJustified(3, '0');
+    QVERIFY(antiloop != "300");
+    exchange(ui(f).Button1);
+    QCOMPARE(rig.line->board.configurationsDone(), 2);
+    QCOMPARE(rig.line->board.settings(), QByteArray(held).replace(6, 3, antiloop));
+    QCOMPARE(rig.line->board.identifier(), heldIdentifier);
+    QVERIFY(rig.dialogs->questions.isEmpty());
+
+    // Changing a value the window could not show needs a copy of the old one
+    // first; where none can be kept, the person is asked, and No sends nothing.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+    });
+    QTemporaryDir dir;
+    QFile notAFolder(dir.filePath(QStringLiteral("arquivo")));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(notAFolder.fileName()));
+    ui(f).sensibilidade->setValue(20);
+    const qsizetype eventsBefore = rig.line->events.size();
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    QVERIFY2(rig.dialogs->questions.first().contains(QStringLiteral("Sensibilidade")),
+             qPrintable(rig.dialogs->questions.first()));
+    QVERIFY(!rig.line->active);
+    QCOMPARE(rig.line->events.size(), eventsBefore);
+
+    // With a place for it, the copy is kept and the write goes on unasked.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    exchange(ui(f).Button1);
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    QCOMPARE(rig.line->board.configurationsDone(), 3);
+    QCOMPARE(rig.line->board.settings(),
+             QByteArray(held).replace(0, 2, "20").replace(6, 3, antiloop));
+    static const QRegularExpression kept(
+        QStringLiteral("Cópia do que a placa tinha ao ser lida: (.+)$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch copy = kept.match(ui(f).Memo1->toPlainText());
+    QVERIFY2(copy.hasMatch(), qPrintable(ui(f).Memo1->toPlainText()));
+    QVERIFY(copy.captured(1).startsWith(dir.path() + u'/'));
+    const SettingsFileData old = LoadSettingsFileFrom(copy.captured(1));
+    QCOMPARE(SettingsFile::TextToSend(old, BoardText::Settings), held);
+    QCOMPARE(SettingsFile::TextToSend(old, BoardText::Identifier), heldIdentifier);
 }
 
 void TstWindow::monitorViewsFromTheLogMenu()

@@ -1,0 +1,106 @@
+#include "BoardTextGate.h"
+
+#include "DeviceTexts.h"
+#include "Errors.h"
+
+namespace {
+
+QString textName(BoardText text)
+{
+    return text == BoardText::Settings ? QStringLiteral("O texto de configuração")
+                                       : QStringLiteral("O texto do identificador");
+}
+
+const SettingDescription* rowAt(BoardText text, qsizetype offset)
+{
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == text && offset >= row.offset && offset < row.offset + row.width)
+            return &row;
+    }
+    return nullptr;
+}
+
+QString character(char c)
+{
+    const uchar u = uchar(c);
+    if (u >= 0x20 && u < 0x7F)
+        return u'"' + QString(QLatin1Char(c)) + u'"';
+    if (u < 0x20 || u == 0x7F)
+        return QStringLiteral("de controle %1").arg(DeviceTexts::Visible(QByteArray(1, c)));
+    return QStringLiteral("de código 0x") + QString::number(u, 16).toUpper();
+}
+
+} // namespace
+
+QString BoardTextGate::Problem(BoardText text, const QByteArray& bytes)
+{
+    const QString shown = u'"' + DeviceTexts::Visible(bytes) + u'"';
+    const int length = Settings::TextLength(text);
+    if (bytes.size() != length)
+        return QStringLiteral("%1 %2 tem %3 caracteres; a placa usa %4.")
+            .arg(textName(text), shown)
+            .arg(bytes.size())
+            .arg(length);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const SettingDescription& row = *rowAt(text, i);
+        const char c = bytes.at(i);
+        const uchar u = uchar(c);
+        QString allowed;
+        if (row.kind != SettingKind::Text) {
+            if (c >= '0' && c <= '9')
+                continue;
+            allowed = QStringLiteral("ali a placa guarda só algarismos");
+        } else {
+            // The report gives these back as they are; "*" would wake the
+            // board into its configuration mode instead.
+            if (u >= 0x20 && u < 0x7F && c != '*')
+                continue;
+            allowed = QStringLiteral("ali a placa guarda só caracteres ASCII visíveis e o "
+                                     "espaço, sem \"*\"");
+        }
+        return QStringLiteral("%1 %2 tem o caractere %3 no campo \"%4\" (posição %5): %6.")
+            .arg(textName(text), shown, character(c), QString::fromUtf8(row.fileKey))
+            .arg(i + 1)
+            .arg(allowed);
+    }
+    // The report marks the identifier with "CW=": a text holding it would
+    // be read back cut short, and no later read of the board would work.
+    if (const qsizetype at = bytes.indexOf(DeviceTexts::kCwMarker); at >= 0)
+        return QStringLiteral("%1 %2 contém \"CW=\" no campo \"%3\", que a placa usa para marcar "
+                              "o identificador no relatório: com ele a placa não poderia mais "
+                              "ser lida.")
+            .arg(textName(text), shown, QString::fromUtf8(rowAt(text, at)->fileKey));
+    return {};
+}
+
+GatedText BoardTextGate::Pass(BoardText text, const QByteArray& bytes)
+{
+    if (const QString problem = Problem(text, bytes); !problem.isEmpty())
+        throw QuelmaroError(problem);
+    return GatedText(text, bytes);
+}
+
+namespace DeviceTexts {
+
+QString Visible(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace DeviceTexts
