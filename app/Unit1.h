@@ -30,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
+class WriteInterruption;
 
 // What the window talks to; each defaults to the real thing.
 struct TfrmServices {
@@ -69,6 +70,11 @@ public:
     // written to), not with the window: until then it holds nothing a user
     // could see, and the window comes up sooner.
     void ensurePanel();
+
+signals:
+    // A signal (SIGTERM, SIGHUP, SIGINT) stopped a write, which the window
+    // saw to a safe point and logged: the program ends with this status.
+    void quitRequested(int status);
 
 protected:
     bool event(QEvent* event) override;
@@ -174,6 +180,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<AdapterMemory> m_adapters;
     ExchangeEngine* m_engine = nullptr;
+    WriteInterruption* m_interruption = nullptr;
     // Why the selector shows its port, for its tooltip.
     QString m_portChoiceText;
     // The person chose the selector's port since the window last chose it.
@@ -191,6 +198,10 @@ private:
     // file was opened, and once the monitor lets go of the port.
     bool m_writeArmed = false;
     std::optional<SettingsFileData> m_openedFile; // the settings file last opened
+    // The report of the board last read (or checked after a write): while
+    // the window's settings came from a board, a write goes on only if the
+    // board it finds still reports this.
+    std::optional<DeviceReport> m_boardRead;
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
     bool m_linkPressed = false;

@@ -4,6 +4,7 @@
 
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
+#include "WriteInterruption.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,8 +57,15 @@ void Tfrm::writeClicked()
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); }}))
-            logView->addLine(
+        // Settings read from a board go back to that board only: another one
+        // plugged in under the same name is left as it is.
+        const std::optional<DeviceReport> boardRead =
+            origin.source == SettingsOrigin::Source::Board ? m_boardRead : std::nullopt;
+        if (!m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); },
+                                         boardRead}))
+            return;
+        m_interruption->watch();
+        logView->addLine(
                 QStringLiteral("Gravando %1 %2 em %3.")
                     .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
     });

@@ -13,7 +13,7 @@ const char* const kUsage = R"(Comandos:
   read    --port P [--json|--raw] [--save ARQUIVO]
                                 lê as configurações da placa; --json dá o mesmo
                                 documento de um arquivo de configurações
-  write   --port P [opções de configuração]
+  write   --port P [--force] [opções de configuração]
   write   --port P --settings 13DIGITOS --identifier 8CARACTERES
   write   --port P --file ARQUIVO [opções de configuração]
                                 grava as configurações na placa (cerca de 7 s):
@@ -27,6 +27,7 @@ const char* const kUsage = R"(Comandos:
 Códigos de saída: 0 sucesso; 2 argumentos inválidos; 3 a porta não abriu;
 4 a placa não respondeu ou não confirmou; 5 resposta da placa inválida;
 6 a conexão caiu no meio; 7 gravado, mas a placa não confirmou o que guardou;
+8 nada gravado: a placa não é a que foi lida antes (--force grava assim mesmo);
 1 outro erro.)";
 
 } // namespace
@@ -49,6 +50,8 @@ CommandLine::CommandLine()
     , file(QStringLiteral("file"),
            QStringLiteral("write: grava o arquivo de configurações (- : entrada padrão)"),
            QStringLiteral("ARQUIVO"))
+    , force(QStringLiteral("force"),
+            QStringLiteral("write: grava mesmo que a placa não seja a que acabou de ser lida"))
     , timestamps(QStringLiteral("timestamps"),
                  QStringLiteral("monitor: a hora de cada linha, em segundos desde o início"))
     , hex(QStringLiteral("hex"),
@@ -67,7 +70,7 @@ CommandLine::CommandLine()
     parser.addPositionalArgument(QStringLiteral("comando"),
                                  QStringLiteral("ports, read, write ou monitor"));
     parser.addOptions(
-        {port, json, raw, settingsText, identifierText, save, file, timestamps, hex, log});
+        {port, json, raw, settingsText, identifierText, save, file, force, timestamps, hex, log});
     parser.addOptions(settingOptions);
 }
 

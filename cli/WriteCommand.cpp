@@ -40,11 +40,18 @@ std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
 }
 
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
-                const QByteArray& identifier)
+                const QByteArray& identifier, const std::optional<DeviceReport>& boardRead = {})
 {
-    const int status = session.write(port, settings, identifier);
+    // Signals are caught from the first exchange on: before it (a file read
+    // from standard input) Ctrl+C simply ends the program.
+    session.catchInterruptions();
+    const int status = session.write(port, settings, identifier, boardRead);
     if (status == ExitCode::kOk || status == ExitCode::kUnverified)
         RememberBoardAdapter(port);
+    if (status == ExitCode::kOtherBoard)
+        QTextStream(stderr) << QStringLiteral("Para gravar nela mesmo assim o que foi lido antes, "
+                                              "repita com --force.")
+                            << Qt::endl;
     return status;
 }
 
@@ -66,7 +73,6 @@ int RunWrite(const CommandLine& args)
 
     WriteChoice choice;
     CliSession session(std::make_unique<SerialPort>());
-    session.catchInterruptions();
     if (args.isSet(args.file)) {
         if (wholeTexts)
             return BadArguments(QStringLiteral("--file não vai com --settings e --identifier."));
@@ -110,6 +116,7 @@ int RunWrite(const CommandLine& args)
         if (given.size() < qsizetype(Settings::kSettings.size())) {
             QTextStream(stderr) << QStringLiteral("Lendo as configurações atuais da placa...")
                                 << Qt::endl;
+            session.catchInterruptions();
             if (const int status = session.read(port); status != ExitCode::kOk)
                 return status;
             const DeviceReport& report = *session.report();
@@ -119,7 +126,11 @@ int RunWrite(const CommandLine& args)
             ApplySettingOptions(given, choice);
             const auto [settings, identifier] =
                 textsToSend(report.settingsText, report.identifierText, choice, given);
-            return finishWrite(session, port, settings, identifier);
+            // The texts are that board's with some settings changed: the
+            // write goes on only if the board it finds is still that one.
+            return finishWrite(session, port, settings, identifier,
+                               args.isSet(args.force) ? std::nullopt
+                                                      : std::optional(report));
         }
         ApplySettingOptions(given, choice);
     }

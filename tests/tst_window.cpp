@@ -497,6 +497,8 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 2);
+    // A box missing fails this function, not the whole executable.
+    QCOMPARE(rig.dialogs->messages.size(), 1);
     QVERIFY2(rig.dialogs->details.last().contains(QStringLiteral("CW=")),
              qPrintable(rig.dialogs->details.join(u'|')));
     QVERIFY(!rig.line->active);
@@ -566,6 +568,7 @@ void TstWindow::readAndWriteLeaveATrace()
     ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
     QCOMPARE(shown, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QVERIFY(!steps.isEmpty());
     QCOMPARE(steps.last().at(1).toInt(), 6);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), bar->maximum());

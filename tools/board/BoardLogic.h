@@ -24,6 +24,8 @@ struct BoardOptions {
     bool refuse = false; // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
     bool badField = false;   // the report's sensitivity field reads "Z5"
     bool storeWrong = false; // acknowledges, but stores another sensitivity and call sign
+    bool flagsAsZero = false; // stores any flag digit other than 1 as 0, as firmware that
+                              // keeps flags as bits would
     int bootDelayMs = 700;   // from reset to bootOutput()
     int cwDelayMs = 0;       // the report's CW line comes this long after its settings line
     int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
@@ -80,7 +82,7 @@ private:
 
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --cw-delay MS, --silent,
-// --refuse, --bad-field, --store-wrong, --no-cw, --slow (3 bytes every 30 ms), --boot-delay MS,
+// --refuse, --bad-field, --store-wrong, --flags-as-zero, --no-cw, --slow (3 bytes every 30 ms), --boot-delay MS,
 // --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
