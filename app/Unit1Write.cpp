@@ -61,12 +61,12 @@ void Tfrm::writeClicked()
         // plugged in under the same name is left as it is.
         const std::optional<DeviceReport> boardRead =
             origin.source == SettingsOrigin::Source::Board ? m_boardRead : std::nullopt;
-        if (!m_engine->startWrite(port, {settings, [identifier] { return QByteArray(identifier); },
-                                         boardRead}))
+        if (!m_engine->startWrite(
+                port, {settings, [identifier] { return QByteArray(identifier); }, boardRead}))
             return;
         m_interruption->watch();
         logView->addLine(
-                QStringLiteral("Gravando %1 %2 em %3.")
-                    .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
+            QStringLiteral("Gravando %1 %2 em %3.")
+                .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
     });
 }

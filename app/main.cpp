@@ -190,9 +190,8 @@ int main(int argc, char* argv[])
     InstallQtTranslations(app);
     Tfrm frm;
     // A signal that stopped a write ends the program once the board is safe.
-    QObject::connect(&frm, &Tfrm::quitRequested, &app, [](int status) {
-        QCoreApplication::exit(status);
-    });
+    QObject::connect(&frm, &Tfrm::quitRequested, &app,
+                     [](int status) { QCoreApplication::exit(status); });
     frm.show();
     // The icon once the window is up: decoding it and handing it to the
     // window manager held the window back by about 6 ms.

@@ -44,7 +44,8 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
-    connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) { progress(l); });
+    connect(e, &ExchangeEngine::logLine, this,
+            [this](const QString& l) { progress(withCommands(l)); });
     connect(e, &ExchangeEngine::logData, this,
             [this](const QByteArray& b) { progress(QStringLiteral("  ") + oneLine(b)); });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
@@ -78,9 +79,9 @@ CliSession::~CliSession()
 QString CliSession::withCommands(const QString& text) const
 {
     // The engine names the window's button; here the advice is what to run.
-    return QString(text).replace(QStringLiteral("(1.Ler)"),
-                                 QStringLiteral("(quelmaro-cli read --port %1)")
-                                     .arg(m_link->device()));
+    return QString(text).replace(
+        QStringLiteral("(1.Ler)"),
+        QStringLiteral("(quelmaro-cli read --port %1)").arg(m_link->device()));
 }
 
 void CliSession::say(const QString& line)

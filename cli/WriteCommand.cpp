@@ -129,8 +129,7 @@ int RunWrite(const CommandLine& args)
             // The texts are that board's with some settings changed: the
             // write goes on only if the board it finds is still that one.
             return finishWrite(session, port, settings, identifier,
-                               args.isSet(args.force) ? std::nullopt
-                                                      : std::optional(report));
+                               args.isSet(args.force) ? std::nullopt : std::optional(report));
         }
         ApplySettingOptions(given, choice);
     }

@@ -58,8 +58,7 @@ QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const
     const QString none = QStringLiteral("Sem cópia de segurança: ");
     if (!DeviceTexts::HoldsReport(reply))
         return {none
-                + QStringLiteral(
-                    "a resposta da placa não trouxe o relatório das configurações.")};
+                + QStringLiteral("a resposta da placa não trouxe o relatório das configurações.")};
     try {
         const DeviceReport report = DeviceTexts::ParseDeviceReport(reply);
         // Whatever the board held, limits or not, is kept as it came; a
@@ -69,10 +68,11 @@ QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const
         const QString lacking = QStringLiteral("sem o identificador CW: a placa não o informou "
                                                "no relatório");
         const SettingsFileData data = SettingsFile::FromReport(
-            report, {now.toString(Qt::ISODate),
-                     QStringLiteral("configurações da placa antes da gravação")
-                         + (report.identifier ? QString() : QStringLiteral(", ") + lacking),
-                     port, QStringLiteral("Quelmaro " QUELMARO_VERSION)});
+            report,
+            {now.toString(Qt::ISODate),
+             QStringLiteral("configurações da placa antes da gravação")
+                 + (report.identifier ? QString() : QStringLiteral(", ") + lacking),
+             port, QStringLiteral("Quelmaro " QUELMARO_VERSION)});
         const QString path =
             SaveBackup(folder.isEmpty() ? DefaultBackupFolder() : folder, data, now);
         QStringList lines{QStringLiteral("Cópia de segurança das configurações anteriores: ")

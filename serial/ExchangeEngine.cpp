@@ -505,8 +505,8 @@ void ExchangeEngine::verifyStep()
     const bool identifierShown = got && got->identifier;
     const QStringList differ = got
         ? DeviceTexts::DifferingRows(BoardText::Settings, m_write.settings, got->settingsText)
-            + (identifierShown ? DeviceTexts::DifferingRows(BoardText::Identifier,
-                                                            m_identifierSent, got->identifierText)
+            + (identifierShown ? DeviceTexts::DifferingRows(BoardText::Identifier, m_identifierSent,
+                                                            got->identifierText)
                                : QStringList())
         : QStringList();
     if (got && differ.isEmpty()) {

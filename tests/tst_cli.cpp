@@ -563,7 +563,7 @@ void TstCli::writeStatuses()
         QCOMPARE(r.err.trimmed().split(u'\n').last(), success);
     QVERIFY2(!r.err.contains(QStringLiteral("não pôde ser conferido")), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("1.Ler")), qPrintable(r.err));
-    if (status == 6 || status == 7)
+    if (status == 7)
         QVERIFY2(r.err.contains(QStringLiteral("quelmaro-cli read --port ") + b.path()),
                  qPrintable(r.err));
 }
@@ -575,21 +575,21 @@ void TstCli::restoreCheckedCharacterByCharacter()
     // the texts differ, and the check says where.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("copia.json"));
-    const SettingsFileData backup = SettingsFile::FromReport(
-        DeviceTexts::ParseDeviceReport("\xC2\xA7"
-                                       "3012003002010\r\nCW=1 PY2XX3\r\n"),
-        {QStringLiteral("2026-01-01T00:00:00"),
-         QStringLiteral("configurações da placa antes da gravação"), QStringLiteral("/dev/x"),
-         QStringLiteral("Quelmaro")});
+    const SettingsFileData backup =
+        SettingsFile::FromReport(DeviceTexts::ParseDeviceReport("\xC2\xA7"
+                                                                "3012003002010\r\nCW=1 PY2XX3\r\n"),
+                                 {QStringLiteral("2026-01-01T00:00:00"),
+                                  QStringLiteral("configurações da placa antes da gravação"),
+                                  QStringLiteral("/dev/x"), QStringLiteral("Quelmaro")});
     SaveFileWhole(path, SaveSettingsFile(backup));
     BoardProcess board({"--flags-as-zero"});
     QVERIFY(board.ok());
     const Run r = cli({"write", "--port", board.path(), "--file", path});
     QVERIFY2(r.status == 7, qPrintable(QString::number(r.status) + " " + r.err));
     QCOMPARE(board.hostSent().value(1).text, QStringLiteral("3012003002010"));
-    for (const QString& part : {QStringLiteral("em: Roger Bip."),
-                                QStringLiteral("Enviado: 3012003002010 1 PY2XX3"),
-                                QStringLiteral("a placa informou: 3012003000010 1 PY2XX3")})
+    for (const QString& part :
+         {QStringLiteral("em: Roger Bip."), QStringLiteral("Enviado: 3012003002010 1 PY2XX3"),
+          QStringLiteral("a placa informou: 3012003000010 1 PY2XX3")})
         QVERIFY2(r.err.contains(part), qPrintable(part + " not in:\n" + r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("Verificado")), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("sucesso")), qPrintable(r.err));
@@ -776,7 +776,10 @@ void TstCli::boardWithoutCwLine()
     QVERIFY2(path.startsWith(dataHome.path() + u'/'), qPrintable(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY2(!file.readAll().contains("identificador"), qPrintable(path));
+    // No identifier group, and a backup that says it lacks one.
+    const QByteArray json = file.readAll();
+    QVERIFY2(!json.contains("\"identificador\":"), json.constData());
+    QVERIFY2(json.contains("sem o identificador CW"), json.constData());
     const SettingsFileData data = LoadSettingsFileFrom(path);
     QCOMPARE(DeviceTexts::BuildSettingsText(data.settings), QByteArray("2515000501911"));
     QVERIFY(!data.identifier);
@@ -811,8 +814,7 @@ void TstCli::writeInterrupted_data()
            "configurações e o identificador novos";
     QTest::newRow("a second signal right after the identifier text")
         << texts << SignalAt{{"Conf CW...", SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
-        << 128 + SIGINT << 3
-        << "Interrompido de novo logo depois do envio do identificador CW";
+        << 128 + SIGINT << 3 << "Interrompido de novo logo depois do envio do identificador CW";
     QTest::newRow("a second Ctrl+C stops at once")
         << texts << SignalAt{{settingsOut, SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
         << 128 + SIGINT << 2

@@ -153,12 +153,15 @@ void TstEngine::writeTimeline()
     qint64 identifierAskedAt = -1;
     // How far the write is, as a signal arriving then would find it.
     QStringList stages;
-    QObject::connect(rig.engine.get(), &ExchangeEngine::writeStageChanged,
-                     [&](ExchangeEngine::WriteStage stage) {
-                         stages << QStringLiteral("%1 %2").arg(rig.clock->nowMs()).arg(
-                             QString::fromLatin1(QMetaEnum::fromType<ExchangeEngine::WriteStage>()
-                                                     .valueToKey(int(stage))));
-                     });
+    QObject::connect(
+        rig.engine.get(), &ExchangeEngine::writeStageChanged,
+        [&](ExchangeEngine::WriteStage stage) {
+            stages << QStringLiteral("%1 %2")
+                          .arg(rig.clock->nowMs())
+                          .arg(QString::fromLatin1(
+                              QMetaEnum::fromType<ExchangeEngine::WriteStage>().valueToKey(
+                                  int(stage))));
+        });
     QVERIFY(rig.engine->startWrite(QStringLiteral("FAKE0"),
                                    {"2008003000010",
                                     [&] {
@@ -168,8 +171,8 @@ void TstEngine::writeTimeline()
                                     std::nullopt}));
     rig.clock->advance(20000);
     QCOMPARE(rig.engine->writeStage(), ExchangeEngine::WriteStage::IdentifierAnswered);
-    QCOMPARE(stages, (QStringList{"4200 SettingsSent", "6200 IdentifierSent",
-                                  "7200 IdentifierAnswered"}));
+    QCOMPARE(stages,
+             (QStringList{"4200 SettingsSent", "6200 IdentifierSent", "7200 IdentifierAnswered"}));
     // What the board sees, to the millisecond: 0.1 + 3.0 + 0.1 + 1.0 + 2.0
     // + 1.0 + 0.1 s.
     QCOMPARE(rig.events(),
@@ -437,6 +440,10 @@ void TstEngine::readLosingTheLine_data()
     // The report (about 50 bytes) comes a byte every 10 ms from 0.7 s on.
     QTest::newRow("before the report") << qint64(300) << int(Outcome::LineLost);
     QTest::newRow("mid-report") << qint64(800) << int(Outcome::LineLost);
+    // The settings line whole (its last byte at 1.11 s), the CW line not
+    // begun: cut short by the loss, not a report without identifier.
+    QTest::newRow("between the settings line and the CW line")
+        << qint64(1115) << int(Outcome::LineLost);
     QTest::newRow("after a whole report") << qint64(1500) << int(Outcome::Done);
 }
 
@@ -582,14 +589,14 @@ void TstEngine::backupHoldsTheWholeReport()
 
 void TstEngine::writeGoesOnlyToTheBoardRead_data()
 {
-    QTest::addColumn<QByteArray>("readSettings"); // the report the settings came from
+    QTest::addColumn<QByteArray>("readSettings");   // the report the settings came from
     QTest::addColumn<QByteArray>("readIdentifier"); // empty: that report had no CW line
     QTest::addColumn<int>("cwDelay");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("found"); // empty: the write goes on
     // The board on the line holds 2515000501911 and 1 PY2XX3.
-    QTest::newRow("the board read") << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0
-                                    << false << "";
+    QTest::newRow("the board read")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << false << "";
     QTest::newRow("the board read, its CW line 2.65 s behind")
         << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 2650 << false << "";
     QTest::newRow("another board") << QByteArray("0512003000010") << QByteArray("0      0") << 0
@@ -695,13 +702,12 @@ void TstEngine::verification_data()
     // Without a CW line only the settings can be checked; they still are.
     QTest::newRow("no CW line") << noCw << settings << identifier << qint64(-1) << false
                                 << int(Outcome::Done) << QStringList{} << qint64(10800);
-    QTest::newRow("no CW line, settings stored otherwise")
-        << board([](BoardOptions& o) {
-               o.noIdentifierLine = true;
-               o.storeWrong = true;
-           })
-        << settings << identifier << qint64(-1) << false << int(Outcome::Unverified)
-        << QStringList{"em: Sensibilidade."} << qint64(10800);
+    QTest::newRow("no CW line, settings stored otherwise") << board([](BoardOptions& o) {
+        o.noIdentifierLine = true;
+        o.storeWrong = true;
+    }) << settings << identifier << qint64(-1) << false << int(Outcome::Unverified)
+                                                           << QStringList{"em: Sensibilidade."}
+                                                           << qint64(10800);
     QTest::newRow("no report after the restart")
         << normal << settings << identifier << qint64(-1) << true << int(Outcome::Unverified)
         << QStringList{"não enviou o relatório"} << qint64(10300);
@@ -760,8 +766,8 @@ void TstEngine::lostLineSaysWhatTheBoardMayHold_data()
     QTest::addColumn<qint64>("endsAt");
     // Before the settings text: ended at once, the board said untouched,
     // and no step that did not happen logged as done.
-    QTest::newRow("before the probe") << qint64(1500) << kUntouched << QStringList{}
-                                      << qint64(1500);
+    QTest::newRow("before the probe")
+        << qint64(1500) << kUntouched << QStringList{} << qint64(1500);
     QTest::newRow("after the probe, before the settings text")
         << qint64(4000) << kUntouched << QStringList{"3100 write *"} << qint64(4000);
     QTest::newRow("after the acknowledgement")

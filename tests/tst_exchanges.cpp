@@ -623,7 +623,7 @@ void TstExchanges::signalDuringWrite()
     QTRY_VERIFY_WITH_TIMEOUT(rig.line->eventNames().contains(after), 8000);
     // The window's own handler takes the signal during a write; without it
     // this process would end here.
-    struct sigaction now{};
+    struct sigaction now { };
     QVERIFY(::sigaction(SIGTERM, nullptr, &now) == 0);
     QVERIFY(now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN);
     ::raise(SIGTERM);

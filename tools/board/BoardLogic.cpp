@@ -91,7 +91,8 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
             } else {
                 m_settings = m_pending;
                 if (m_options.flagsAsZero)
-                    zeroFlags(m_settings, {kSettingsFlags[0], kSettingsFlags[1], kSettingsFlags[2]});
+                    zeroFlags(m_settings,
+                              {kSettingsFlags[0], kSettingsFlags[1], kSettingsFlags[2]});
                 // A faulty board: one digit of the sensitivity flipped.
                 if (m_options.storeWrong)
                     m_settings[1] = m_settings.at(1) == '9' ? '8' : char(m_settings.at(1) + 1);
@@ -142,8 +143,7 @@ struct Options {
     QCommandLineOption storeWrong{"store-wrong",
                                   "Acknowledge settings but store another sensitivity and "
                                   "call sign."};
-    QCommandLineOption flagsAsZero{"flags-as-zero",
-                                   "Store any on/off digit other than 1 as 0."};
+    QCommandLineOption flagsAsZero{"flags-as-zero", "Store any on/off digit other than 1 as 0."};
     QCommandLineOption noCw{"no-cw",
                             "Print the report without its CW line (the identifier is still "
                             "received and stored)."};
