@@ -58,9 +58,11 @@ void Tfrm::writeClicked()
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
         // Settings read from a board go back to that board only: another one
-        // plugged in under the same name is left as it is.
+        // plugged in under the same name is left as it is. (Another port was
+        // asked about above, and chosen knowingly.)
         const std::optional<DeviceReport> boardRead =
-            origin.source == SettingsOrigin::Source::Board ? m_boardRead : std::nullopt;
+            origin.source == SettingsOrigin::Source::Board && origin.port == port ? m_boardRead
+                                                                                  : std::nullopt;
         if (!m_engine->startWrite(
                 port, {settings, [identifier] { return QByteArray(identifier); }, boardRead}))
             return;

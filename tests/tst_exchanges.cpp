@@ -586,6 +586,20 @@ void TstExchanges::writeGoesOnlyToTheBoardRead()
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
     QCOMPARE(rig.dialogs->messages.last(), kSuccess);
     QCOMPARE(rig.line->board.settings().left(2), QByteArray("09"));
+
+    // Another port, chosen knowingly after the question: written there.
+    rig.line->openableDevices << QStringLiteral("FAKE1");
+    rig.ports->names << QStringLiteral("FAKE1");
+    f.pollPorts();
+    QTRY_VERIFY(ui(f).cmbSerial->findText(QStringLiteral("FAKE1")) >= 0);
+    ui(f).cmbSerial->setCurrentText(QStringLiteral("FAKE1"));
+    rig.line->board = BoardLogic(b);
+    rig.dialogs->confirmAnswer = true;
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    QCOMPARE(rig.dialogs->messages.last(), kSuccess);
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("09"));
 }
 
 void TstExchanges::signalDuringWrite_data()
