@@ -28,6 +28,7 @@ constexpr int kCaught[] = {SIGINT, SIGTERM, SIGBREAK};
 WriteInterruption::WriteInterruption(ExchangeEngine& engine, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_signalsHandled(g_signalCount)
 {
     connect(&m_watch, &QTimer::timeout, this, &WriteInterruption::look);
     // The engine may be stopped from here: it looks before going on.
@@ -53,7 +54,8 @@ void WriteInterruption::record(int signal)
 
 void WriteInterruption::watch()
 {
-    m_signalsHandled = g_signalCount;
+    // A signal that came between two exchanges (the read before a write and
+    // the write) is still new to the next one.
     for (const int signal : kCaught)
         std::signal(signal, onSignal);
     m_watch.start(Timings::kLinePoll);
