@@ -379,9 +379,6 @@ void ExchangeEngine::settingsStep()
         finish(Outcome::OtherBoard);
         return;
     }
-    emit reportBeforeWrite(m_boardReply);
-    if (m_exchange != Exchange::Write)
-        return;
     writeStepReached(3);
     emit logLine(QStringLiteral("GravConf Timer..."));
     setWriteStage(WriteStage::SettingsSent);
@@ -390,6 +387,9 @@ void ExchangeEngine::settingsStep()
     m_link.write(m_write.settings);
     emit logData(m_write.settings);
     startStep(Timings::kAcknowledgementWait, &ExchangeEngine::acknowledgementStep);
+    // The report is the board's before the write either way; saved once the
+    // text is out, a slow disk never delays it.
+    emit reportBeforeWrite(m_boardReply);
 }
 
 void ExchangeEngine::acknowledgementStep()

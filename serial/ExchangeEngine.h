@@ -105,8 +105,8 @@ signals:
     void replyReceived(const QByteArray& reply);
     void reportRead(const DeviceReport& report);
     // Write: what the board printed after the write's reset, whole (its CW
-    // line waited for as a read waits), before the settings text leaves:
-    // the settings the write replaces, for a backup.
+    // line waited for as a read waits), as the settings text leaves: the
+    // settings the write replaces, for a backup.
     void reportBeforeWrite(const QByteArray& reply);
     // Write: the report the check after writing got: what the board holds.
     void reportAfterWrite(const DeviceReport& report);

@@ -596,19 +596,13 @@ void TstCli::restoreCheckedCharacterByCharacter()
 }
 
 namespace {
-// Whether a program has the pty's slave open: the master reads EIO while
-// nobody has.
-bool clientOpen(const Pty& pty)
-{
-    char byte = 0;
-    return !(::read(pty.master(), &byte, 1) < 0 && errno == EIO);
-}
-
-bool waitForClient(const Pty& pty, bool open)
+// Until a program opens the pty's slave, the master's reads fail with EIO.
+bool waitForOpening(const Pty& pty)
 {
     QElapsedTimer waited;
     waited.start();
-    while (clientOpen(pty) != open) {
+    char byte = 0;
+    while (::read(pty.master(), &byte, 1) < 0 && errno == EIO) {
         if (waited.elapsed() > 8000)
             return false;
         QThread::msleep(5);
@@ -642,13 +636,21 @@ void TstCli::partialWriteGoesOnlyToTheBoardRead()
         args << "--force";
     p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
     // The read: one board's report.
-    QVERIFY(waitForClient(pty, true));
+    QVERIFY(waitForOpening(pty));
     QThread::msleep(300); // past the opening's emptying of the queues
     pty.write("\xC2\xA7"
               "2515000501911\r\nCW=1 PY2XX3\r\n");
-    QVERIFY(waitForClient(pty, false));
+    // The write opens the port again at once, too soon to see it closed:
+    // its first line says it is opening.
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += p.readAllStandardError();
+            return err.contains("Gravando");
+        },
+        10000));
     // The write's reset: another board answers.
-    QVERIFY(waitForClient(pty, true));
+    QVERIFY(waitForOpening(pty));
     QThread::msleep(300);
     pty.write("\xC2\xA7"
               "0512003000010\r\nCW=0      0\r\n");
@@ -659,7 +661,8 @@ void TstCli::partialWriteGoesOnlyToTheBoardRead()
             return p.state() == QProcess::NotRunning;
         },
         15000));
-    const Run r = finished(p);
+    Run r = finished(p);
+    r.err.prepend(QString::fromUtf8(err));
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
     QCOMPARE(got, sent);
     if (!force) {

@@ -582,9 +582,6 @@ void TstEngine::backupHoldsTheWholeReport()
     if (identifier)
         QCOMPARE(DeviceTexts::BuildIdentifierText(*files.first().identifier),
                  QByteArray("1 PY2XX3"));
-    // Taken before the settings text left.
-    QVERIFY(rig.log.indexOf(QRegularExpression(QStringLiteral("^Cópia de segurança")))
-            < rig.log.indexOf(QStringLiteral("GravConf Timer...")));
 }
 
 void TstEngine::writeGoesOnlyToTheBoardRead_data()
