@@ -32,6 +32,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
+class WriteInterruption;
 
 // What the window talks to; each defaults to the real thing.
 struct TfrmServices {
@@ -75,6 +76,11 @@ public:
     // written to), not with the window: until then it holds nothing a user
     // could see, and the window comes up sooner.
     void ensurePanel();
+
+signals:
+    // A signal (SIGTERM, SIGHUP, SIGINT) stopped a write, which the window
+    // saw to a safe point and logged: the program ends with this status.
+    void quitRequested(int status);
 
 protected:
     bool event(QEvent* event) override;
@@ -204,6 +210,7 @@ private:
     ExchangeEngine* m_engine = nullptr;
     // What the system told of the selector's ports, in its order.
     QList<PortDetails> m_portDetails;
+    WriteInterruption* m_interruption = nullptr;
     // Why the selector shows its port, for its tooltip.
     QString m_portChoiceText;
     // The person chose the selector's port since the window last chose it.
@@ -223,6 +230,10 @@ private:
     // "2.Gravar" may be used: after a good read, after any write, after a
     // file was opened, and once the monitor lets go of the port.
     bool m_writeArmed = false;
+    // The report of the board last read (or checked after a write): while
+    // the window's settings came from a board, a write goes on only if the
+    // board it finds still reports this.
+    std::optional<DeviceReport> m_boardRead;
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
     bool m_linkPressed = false;

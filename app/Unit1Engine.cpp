@@ -2,8 +2,10 @@
 // one rule for the exchange controls.
 #include "Unit1.h"
 
+#include "Backups.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
+#include "WriteInterruption.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+
+#include <cstdio>
 
 void Tfrm::connectEngine()
 {
@@ -37,6 +41,14 @@ void Tfrm::connectEngine()
             logRead(serialLink->device(), report.identifier.has_value());
         });
     });
+    // The settings a write replaces, kept once the board's report is whole.
+    connect(e, &ExchangeEngine::reportBeforeWrite, this, [this](const QByteArray& reply) {
+        for (const QString& line : BackUpBoardReply(reply, serialLink->device(), m_backupFolder))
+            panelLog()->addLine(line);
+    });
+    // What the board holds after a write: the next write expects it there.
+    connect(e, &ExchangeEngine::reportAfterWrite, this,
+            [this](const DeviceReport& report) { m_boardRead = report; });
     connect(e, &ExchangeEngine::progress, this, &Tfrm::showWriteProgress);
     connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
     connect(e, &ExchangeEngine::message, this,
@@ -54,6 +66,18 @@ void Tfrm::connectEngine()
             monitorToggle->setChecked(false);
     });
     connect(e, &ExchangeEngine::finished, this, &Tfrm::exchangeFinished);
+
+    // A logout, a shutdown or a closed terminal during a write: as the
+    // command line, the identifier step is finished first, and what the
+    // board holds is said in the log and on standard error.
+    m_interruption = new WriteInterruption(*e, this);
+    connect(m_interruption, &WriteInterruption::said, this, [this](const QString& line) {
+        panelLog()->addLine(line);
+        std::fprintf(stderr, "quelmaro: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
+    connect(m_interruption, &WriteInterruption::stopped, this,
+            [this](int signal) { emit quitRequested(128 + signal); });
 }
 
 void Tfrm::logRead(const QString& port, bool identifierCame)
@@ -91,6 +115,15 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
         exchangeBar->hide();
     }
     showExchangeOutcome(exchange, outcome);
+    if (exchange == ExchangeEngine::Exchange::Write) {
+        // A write that ended by itself after a signal (a failure while its
+        // identifier step was being finished) still ends the program.
+        if (const int signal = m_interruption->signalNumber();
+            signal != 0 && outcome != Outcome::Abandoned)
+            emit quitRequested(128 + signal);
+        else if (signal == 0)
+            m_interruption->unwatch();
+    }
     // A port that did not open changed nothing.
     if (outcome == Outcome::OpenFailed)
         return;

@@ -70,7 +70,6 @@ void Tfrm::openSettingsTriggered()
 void Tfrm::setBackupFolder(const QString& folder)
 {
     m_backupFolder = folder;
-    m_engine->setBackupFolder(folder);
 }
 
 void Tfrm::restoreBackupTriggered()

@@ -61,7 +61,10 @@ void Tfrm::placeOutcomeLine()
     // its size.
     const QRect bar = scaled(Design::progresso);
     const int gap = scaled(Design::kOutcomeGap);
-    const int left = std::max(bar.left(), m_settingCaptions[static_cast<std::size_t>(Settings::Id::Sensitivity)]->geometry().right() + 1 + gap);
+    const int left = std::max(
+        bar.left(),
+        m_settingCaptions[static_cast<std::size_t>(Settings::Id::Sensitivity)]->geometry().right()
+            + 1 + gap);
     const int height = outcomeLine->fontMetrics().height();
     outcomeLine->setGeometry(left, bar.bottom() + 1, bar.right() + 1 - left, height);
     const int room = outcomeLine->contentsRect().width();

@@ -200,6 +200,7 @@ void Tfrm::takeReport(const DeviceReport& report, const QString& port)
     // What the window shows of the identifier is then not the board's.
     origin.identifierKnown = report.identifier.has_value();
     takeSettings(value, origin, report);
+    m_boardRead = report;
 }
 
 void Tfrm::applyReport(const QByteArray& report)

@@ -6,6 +6,7 @@
 #include "BoardTextGate.h"
 #include "ExchangeEngine.h"
 #include "LogMemo.h"
+#include "WriteInterruption.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -68,8 +69,7 @@ void Tfrm::writeClicked()
             gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
             gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
         } catch (const QuelmaroError& e) {
-            m_dialogs->message(failed, e.message(), Dialogs::Details::None,
-                               Dialogs::Icon::Warning);
+            m_dialogs->message(failed, e.message(), Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
         const SettingsOrigin& origin = m_settings.origin;
@@ -119,13 +119,20 @@ void Tfrm::writeClicked()
         settingsTextCaption->setText(QStringLiteral("Dados de Config: (%1)").arg(settings.size()));
         // What is sent is what was on screen at the click: the controls stay
         // frozen until the write ends.
-        if (m_engine->startWrite(port,
-                                 {gatedSettings, [gatedIdentifier] { return gatedIdentifier; }})) {
-            showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
-                        QStringLiteral("Gravando na placa em %1…").arg(port));
-            logView->addLine(
-                QStringLiteral("Gravando %1 %2 em %3.")
-                    .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
-        }
+        // Settings read from a board go back to that board only: another one
+        // plugged in under the same name is left as it is. (Another port was
+        // asked about above, and chosen knowingly.)
+        const std::optional<DeviceReport> boardRead =
+            origin.source == SettingsOrigin::Source::Board && origin.port == port ? m_boardRead
+                                                                                  : std::nullopt;
+        if (!m_engine->startWrite(
+                port, {gatedSettings, [gatedIdentifier] { return gatedIdentifier; }, boardRead}))
+            return;
+        m_interruption->watch();
+        showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
+                    QStringLiteral("Gravando na placa em %1…").arg(port));
+        logView->addLine(
+            QStringLiteral("Gravando %1 %2 em %3.")
+                .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
     });
 }

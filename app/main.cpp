@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -161,6 +162,10 @@ int refuseUnknownArguments()
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_UNIX
+    // A closed standard error (quelmaro 2>&1 | head) must not stop a write.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const QStringList args = rawArguments(argc, argv);
     if (const int rc = answerInfoOption(args); rc >= 0)
         return rc;
@@ -184,6 +189,9 @@ int main(int argc, char* argv[])
     fonts.wait();
     InstallQtTranslations(app);
     Tfrm frm;
+    // A signal that stopped a write ends the program once the board is safe.
+    QObject::connect(&frm, &Tfrm::quitRequested, &app,
+                     [](int status) { QCoreApplication::exit(status); });
     frm.show();
     // The icon once the window is up: decoding it and handing it to the
     // window manager held the window back by about 6 ms.

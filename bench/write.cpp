@@ -5,8 +5,8 @@
 // restart (0.8 s more with the simulated board).
 //   bench_write RUNS
 //     "write median_ms <x> min_ms <a> max_ms <b> n <RUNS>"
-//     "write_box median_ms ..." click to the success box (7.2 s by design:
-//         the conversation before its closing 0.1 s pulse)
+//     "write_box median_ms ..." click to the success box (8.1 s by design:
+//         it comes once the check after writing passed)
 //     "write_heartbeat worst_late_ms <x>" a 10 ms timer's worst lateness
 //     "write_steps <step> <ms> ..." the board's view of the last run's gaps
 #include "BoardProcess.h"
@@ -77,8 +77,7 @@ int main(int argc, char* argv[])
 
     const auto idle = [&] { return ui(f).Button2->isEnabled() && !ui(f).LazSerial->active(); };
     std::vector<double> ms;
-    // Click to the success box: the conversation before the closing pulse
-    // and the check, which come once the box is closed.
+    // Click to the success box, which comes once the check passed.
     std::vector<double> toBox;
     QElapsedTimer clock;
     double boxAt = -1;

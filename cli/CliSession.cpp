@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include "Backups.h"
 #include "EngineTexts.h"
 #include "Errors.h"
 #include "ExitCodes.h"
@@ -7,6 +8,7 @@
 #include "MonitorView.h"
 #include "SerialLink.h"
 #include "Timings.h"
+#include "WriteInterruption.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,15 +26,12 @@
 
 namespace {
 
-// Only these two are touched in the handler; the event loop looks at them.
-volatile std::sig_atomic_t g_firstSignal = 0;
-volatile std::sig_atomic_t g_signalCount = 0;
+// The monitor's signals: any of them ends it, its log written.
+volatile std::sig_atomic_t g_monitorSignals = 0;
 
-void onInterrupt(int signal)
+void onMonitorSignal(int)
 {
-    if (g_firstSignal == 0)
-        g_firstSignal = signal;
-    g_signalCount = g_signalCount + 1;
+    g_monitorSignals = g_monitorSignals + 1;
 }
 
 // How long the line stays silent before the monitor prints a hex row that is
@@ -58,7 +57,8 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
-    connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) { progress(l); });
+    connect(e, &ExchangeEngine::logLine, this,
+            [this](const QString& l) { progress(withCommands(l)); });
     connect(e, &ExchangeEngine::logData, this, &CliSession::logData);
     connect(e, &ExchangeEngine::progress, this, &CliSession::writeStep);
     // The seconds on the terminal's step line go on between steps.
@@ -71,12 +71,18 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         endStepLine();
         m_err << QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
         if (!detail.isEmpty())
-            m_err << detail << '\n';
+            m_err << withCommands(detail) << '\n';
         m_err.flush();
-        // The engine may be stopped from here: it looks before going on.
-        if (m_finishingWrite)
-            handleInterruption();
     });
+    // The write's backup: the settings it replaces, once the board's report
+    // is whole.
+    connect(e, &ExchangeEngine::reportBeforeWrite, this, [this](const QByteArray& reply) {
+        for (const QString& line : BackUpBoardReply(reply, m_link->device()))
+            progress(line);
+    });
+    m_interruption = new WriteInterruption(*m_engine, this);
+    connect(m_interruption, &WriteInterruption::said, this,
+            [this](const QString& line) { say(withCommands(line)); });
     connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
         endStepLine();
         m_err << CommandLineText(text);
@@ -93,6 +99,14 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 CliSession::~CliSession()
 {
     m_engine->abandon();
+}
+
+QString CliSession::withCommands(const QString& text) const
+{
+    // The engine names the window's button; here the advice is what to run.
+    return QString(text).replace(
+        QStringLiteral("(1.Ler)"),
+        QStringLiteral("(quelmaro-cli read --port %1)").arg(m_link->device()));
 }
 
 void CliSession::say(const QString& line)
@@ -174,13 +188,6 @@ int CliSession::run(const std::function<bool()>& start)
                                   m_outcome = outcome;
                                   loop.quit();
                               });
-    // The handler only counts signals; they are acted on here, on the
-    // event loop, between the engine's steps.
-    QTimer watch;
-    if (m_catchInterruptions) {
-        connect(&watch, &QTimer::timeout, this, &CliSession::handleInterruption);
-        watch.start(Timings::kLinePoll);
-    }
     m_clock.start();
     if (start() || m_outcome != ExchangeEngine::Outcome::Abandoned) {
         if (!m_engine->idle())
@@ -189,77 +196,14 @@ int CliSession::run(const std::function<bool()>& start)
     disconnect(done);
     endStepLine();
     m_step.clear();
-    if (m_interruptedBy != 0)
-        return ExitCode::ForSignal(m_interruptedBy);
+    if (const int signal = m_interruption->signalNumber(); signal != 0)
+        return ExitCode::ForSignal(signal);
     return ExitCode::ForOutcome(m_outcome);
 }
 
 void CliSession::catchInterruptions()
 {
-    m_catchInterruptions = true;
-#ifdef SIGHUP
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-#else
-    // Windows has no hang-up; its console sends Ctrl+Break instead.
-    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
-#endif
-        std::signal(signal, onInterrupt);
-}
-
-void CliSession::handleInterruption()
-{
-    using Stage = ExchangeEngine::WriteStage;
-    const ExchangeEngine::Exchange exchange = m_engine->exchange();
-    if (exchange == ExchangeEngine::Exchange::None)
-        return;
-    // A read (the one before a write) never changes the board.
-    const Stage stage =
-        exchange == ExchangeEngine::Exchange::Write ? m_engine->writeStage() : Stage::Untouched;
-    const int count = g_signalCount;
-    const bool newSignal = count != m_signalsHandled;
-    m_signalsHandled = count;
-    if (newSignal && m_interruptedBy == 0) {
-        m_interruptedBy = g_firstSignal;
-        // Stopping between the two texts would leave the board with the new
-        // settings and its old identifier: finish the identifier first.
-        if (stage == Stage::SettingsSent || stage == Stage::IdentifierSent) {
-            m_finishingWrite = true;
-            say(QStringLiteral("Interrompido depois do envio das configurações: terminando o "
-                               "envio do identificador CW (cerca de 3 s). Outro sinal "
-                               "interrompe já."));
-            return;
-        }
-    } else if (!newSignal && !(m_finishingWrite && stage == Stage::IdentifierAnswered)) {
-        return;
-    }
-    m_finishingWrite = false;
-    m_engine->abandon();
-
-    const QString readAgain = QStringLiteral(" Leia a placa de novo (1.Ler) para conferir.");
-    switch (stage) {
-    case Stage::Untouched:
-        say(QStringLiteral(
-            "Interrompido antes do envio das configurações: a placa não foi alterada."));
-        break;
-    case Stage::SettingsSent:
-        say(QStringLiteral("Interrompido de novo antes do envio do identificador CW: a placa "
-                           "pode estar agora com as configurações novas do VOX e o "
-                           "identificador antigo.")
-            + readAgain);
-        break;
-    case Stage::IdentifierSent:
-        say(QStringLiteral("Interrompido de novo logo depois do envio do identificador CW: a "
-                           "placa pode estar agora com as configurações novas do VOX, e não se "
-                           "sabe se recebeu o identificador novo.")
-            + readAgain);
-        break;
-    case Stage::IdentifierAnswered:
-        say(QStringLiteral("Interrompido depois do envio do identificador CW: a placa confirmou "
-                           "as configurações e o identificador novos, mas não foi reiniciada "
-                           "nem conferida.")
-            + readAgain);
-        break;
-    }
+    m_interruption->watch();
 }
 
 int CliSession::read(const QString& port)
@@ -267,7 +211,8 @@ int CliSession::read(const QString& port)
     return run([&] { return m_engine->startRead(port); });
 }
 
-int CliSession::write(const QString& port, const GatedText& settings, const GatedText& identifier)
+int CliSession::write(const QString& port, const GatedText& settings, const GatedText& identifier,
+                      const std::optional<DeviceReport>& boardRead)
 {
     m_showProgress = true;
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de %4 s)...")
@@ -277,7 +222,8 @@ int CliSession::write(const QString& port, const GatedText& settings, const Gate
           << '\n';
     m_err.flush();
     return run([&] {
-        return m_engine->startWrite(port, {settings, [identifier] { return identifier; }});
+        return m_engine->startWrite(port,
+                                    {settings, [identifier] { return identifier; }, boardRead});
     });
 }
 
@@ -289,10 +235,13 @@ int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QS
     // get nothing until the monitor ends.
     QFile out;
     out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    bool outputClosed = false;
     const auto show = [&](const QByteArray& shown) {
-        out.write(shown);
         if (!logPath.isEmpty())
             kept += shown;
+        // A reader gone (| head): nothing more to show; the log is still kept.
+        if (!shown.isEmpty() && !outputClosed && out.write(shown) != shown.size())
+            outputClosed = true;
     };
     // A hex row not yet full is printed once the line has been quiet a
     // moment, as terminals do: a board's last line shows when it comes, not
@@ -329,8 +278,12 @@ int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QS
         disconnect(shown);
         return ExitCode::kCannotOpen;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    // Every way out (Ctrl+C, kill, a closed terminal) ends here, log written.
+    std::signal(SIGINT, onMonitorSignal);
+    std::signal(SIGTERM, onMonitorSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onMonitorSignal);
+#endif
     QEventLoop loop;
     int status = ExitCode::kOk;
     connect(m_engine, &ExchangeEngine::monitorEnded, &loop, [&] {
@@ -344,11 +297,16 @@ int CliSession::monitor(const QString& port, bool timestamps, bool hex, const QS
     // Ctrl+C only sets a flag; the port is closed here, on the event loop.
     QTimer watch;
     connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (g_signalCount != 0)
+        if (g_monitorSignals != 0 || outputClosed)
             loop.quit();
     });
     watch.start(50);
     loop.exec();
     m_engine->stopMonitor();
+    if (outputClosed && status == ExitCode::kOk) {
+        m_err << QStringLiteral("A saída padrão foi fechada: o monitor parou.") << '\n';
+        m_err.flush();
+        status = ExitCode::kUnexpected;
+    }
     return finish(status);
 }

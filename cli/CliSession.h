@@ -10,6 +10,7 @@
 #include <memory>
 
 class SerialLink;
+class WriteInterruption;
 
 // One command-line exchange with the board on the engine: progress and
 // messages on stderr, results on stdout.
@@ -22,18 +23,19 @@ public:
     // Each runs its exchange to the end and returns the exit status.
     int read(const QString& port);
     // The two texts as they are to be sent, once the gate passed them.
-    int write(const QString& port, const GatedText& settings, const GatedText& identifier);
+    // boardRead: the report they were read from; a board that answers
+    // otherwise is not written (see ExchangeEngine::WriteRequest).
+    int write(const QString& port, const GatedText& settings, const GatedText& identifier,
+              const std::optional<DeviceReport>& boardRead = std::nullopt);
     // Until interrupted (Ctrl+C) or the line is lost.
     // timestamps / hex: see MonitorView; logPath: also kept in that file,
     // written whole at the end.
     int monitor(const QString& port, bool timestamps = false, bool hex = false,
                 const QString& logPath = {});
 
-    // From here on SIGINT, SIGTERM and SIGHUP do not kill a write halfway:
-    // before the settings text leaves it stops at once, the board as it
-    // was; after, it finishes the identifier step unless a second signal
-    // comes. Either way it says what the board holds and the exchange
-    // returns 128 + the signal's number.
+    // From here on SIGINT, SIGTERM and SIGHUP do not kill a write halfway
+    // (see WriteInterruption); the exchange then returns 128 + the signal's
+    // number.
     void catchInterruptions();
     // The engine's every log line and byte, as the window's log has them,
     // instead of the steps in words.
@@ -51,7 +53,7 @@ private:
     // Ends the terminal's progress line before another line is printed.
     void endStepLine();
     void say(const QString& line);
-    void handleInterruption();
+    QString withCommands(const QString& text) const;
 
     std::unique_ptr<SerialLink> m_link;
     ExchangeEngine* m_engine = nullptr;
@@ -66,10 +68,7 @@ private:
     int m_stepDone = 0;
     int m_stepTotal = 0;
     QTimer* m_stepTicker = nullptr;
-    bool m_catchInterruptions = false;
-    int m_signalsHandled = 0;
-    int m_interruptedBy = 0;       // the first signal's number, 0 while none came
-    bool m_finishingWrite = false; // interrupted after the settings text left
+    WriteInterruption* m_interruption = nullptr;
     ExchangeEngine::Outcome m_outcome = ExchangeEngine::Outcome::Abandoned;
     QByteArray m_reply;
     std::optional<DeviceReport> m_report;

@@ -32,6 +32,8 @@ CommandLine::CommandLine()
     , file(QStringLiteral("file"),
            QStringLiteral("write: grava o arquivo de configurações (- : entrada padrão)"),
            QStringLiteral("ARQUIVO"))
+    , force(QStringLiteral("force"),
+            QStringLiteral("write: grava mesmo que a placa não seja a que acabou de ser lida"))
     , timestamps(QStringLiteral("timestamps"),
                  QStringLiteral("monitor: a hora de cada linha, em segundos desde o início"))
     , hex(QStringLiteral("hex"),
@@ -58,8 +60,8 @@ CommandLine::CommandLine()
 QList<const QCommandLineOption*> CommandLine::options() const
 {
     QList<const QCommandLineOption*> all{
-        &help, &port, &json,       &raw, &settingsText, &identifierText,
-        &save, &file, &timestamps, &hex, &log, &verbose};
+        &help, &port,  &json,       &raw, &settingsText, &identifierText, &save,
+        &file, &force, &timestamps, &hex, &log,          &verbose};
     for (const QCommandLineOption& o : settingOptions)
         all << &o;
     return all;

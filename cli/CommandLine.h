@@ -36,6 +36,7 @@ struct CommandLine {
     const QCommandLineOption identifierText;
     const QCommandLineOption save;
     const QCommandLineOption file;
+    const QCommandLineOption force;
     const QCommandLineOption timestamps;
     const QCommandLineOption hex;
     const QCommandLineOption log;

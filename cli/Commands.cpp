@@ -32,7 +32,7 @@ const Command kCommands[] = {
      .exitCodes = "0 1 2 3 4 5 6"},
     {.name = "write",
      .run = RunWrite,
-     .usage = "--port P [opções de configuração]\n"
+     .usage = "--port P [--force] [opções de configuração]\n"
               "--port P --settings {SETTINGS} --identifier {IDENTIFIER}\n"
               "--port P --file ARQUIVO [opções de configuração]",
      .summary = "grava as configurações na placa (cerca de {SECONDS} s):\n"
@@ -45,10 +45,10 @@ const Command kCommands[] = {
                     "Antes da gravação, o relatório da placa é guardado como cópia de segurança; "
                     "depois, a placa reinicia e o relatório novo é comparado com o que foi "
                     "enviado. Valores fora dos limites são recusados antes de a placa ser tocada.",
-     .options = "port file settings identifier verbose",
+     .options = "port file settings identifier force verbose",
      .settingOptions = true,
      .example = "quelmaro-cli write --port auto --sensibilidade 12 --indicativo pu2abc",
-     .exitCodes = "0 1 2 3 4 5 6 7 128"},
+     .exitCodes = "0 1 2 3 4 5 6 7 8 128"},
     {.name = "monitor",
      .run = RunMonitor,
      .usage = "--port P [--timestamps] [--hex] [--log ARQUIVO]",

@@ -12,6 +12,9 @@ inline constexpr int kNoAnswer = 4; // no report, or the settings not acknowledg
 inline constexpr int kBadReport = 5;
 inline constexpr int kLineLost = 6;
 inline constexpr int kUnverified = 7; // written, but the board's report after it differs
+// Not written: the board's report differs from the one the settings were
+// read from (another board, or one changed since the read).
+inline constexpr int kOtherBoard = 8;
 
 // A write stopped by SIGINT, SIGTERM or SIGHUP ends as a shell reports a
 // program killed by that signal.
@@ -37,6 +40,8 @@ inline int ForOutcome(ExchangeEngine::Outcome outcome)
         return kLineLost;
     case O::Unverified:
         return kUnverified;
+    case O::OtherBoard:
+        return kOtherBoard;
     case O::Abandoned:
         break;
     }

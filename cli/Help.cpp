@@ -22,6 +22,9 @@ const ExitMeaning kExitMeanings[] = {
     {ExitCode::kBadReport, "resposta da placa inválida"},
     {ExitCode::kLineLost, "a conexão caiu no meio"},
     {ExitCode::kUnverified, "gravado, mas a placa não confirmou o que guardou"},
+    {ExitCode::kOtherBoard,
+     "nada gravado: a placa não é a que foi lida antes (--force grava "
+     "assim mesmo)"},
     {ExitCode::ForSignal(0), "interrompido pelo sinal N (130 com Ctrl+C)"},
 };
 

@@ -43,7 +43,7 @@ std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
 // text the board could not give back unchanged is refused before the port
 // opens, whichever way it came (options, whole texts, a file, a backup).
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
-                const QByteArray& identifier)
+                const QByteArray& identifier, const std::optional<DeviceReport>& boardRead = {})
 {
     GatedText gatedSettings;
     GatedText gatedIdentifier;
@@ -53,9 +53,16 @@ int finishWrite(CliSession& session, const QString& port, const QByteArray& sett
     } catch (const QuelmaroError& e) {
         return BadArguments(QStringLiteral("nada foi enviado à placa. ") + e.message());
     }
-    const int status = session.write(port, gatedSettings, gatedIdentifier);
+    // Signals are caught from the first exchange on: before it (a file read
+    // from standard input) Ctrl+C simply ends the program.
+    session.catchInterruptions();
+    const int status = session.write(port, gatedSettings, gatedIdentifier, boardRead);
     if (status == ExitCode::kOk || status == ExitCode::kUnverified)
         RememberBoardAdapter(port);
+    if (status == ExitCode::kOtherBoard)
+        QTextStream(stderr) << QStringLiteral("Para gravar nela mesmo assim o que foi lido antes, "
+                                              "repita com --force.")
+                            << Qt::endl;
     return status;
 }
 
@@ -77,7 +84,6 @@ int RunWrite(const CommandLine& args)
     WriteChoice choice;
     CliSession session(std::make_unique<SerialPort>());
     session.setVerbose(args.isSet(args.verbose));
-    session.catchInterruptions();
     if (args.isSet(args.file)) {
         if (wholeTexts)
             return BadArguments(QStringLiteral("--file não vai com --settings e --identifier."));
@@ -123,6 +129,7 @@ int RunWrite(const CommandLine& args)
         if (!given.givesAll()) {
             QTextStream(stderr) << QStringLiteral("Lendo as configurações atuais da placa...")
                                 << Qt::endl;
+            session.catchInterruptions();
             if (const int status = session.read(port); status != ExitCode::kOk)
                 return status;
             const DeviceReport& report = *session.report();
@@ -132,7 +139,10 @@ int RunWrite(const CommandLine& args)
             given.applyTo(choice);
             const auto [settings, identifier] =
                 textsToSend(report.settingsText, report.identifierText, choice, given);
-            return finishWrite(session, port, settings, identifier);
+            // The texts are that board's with some settings changed: the
+            // write goes on only if the board it finds is still that one.
+            return finishWrite(session, port, settings, identifier,
+                               args.isSet(args.force) ? std::nullopt : std::optional(report));
         }
         given.applyTo(choice);
     }

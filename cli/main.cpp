@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 namespace {
 
 int run(int argc, char* argv[])
@@ -49,5 +51,10 @@ int run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+#ifdef SIGPIPE
+    // A reader that goes away (| head) must never stop a write halfway: a
+    // closed output is an error of that write() alone, said where it can be.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     return FinishStandardOutput(run(argc, argv));
 }

@@ -1,5 +1,6 @@
 #include "Backups.h"
 
+#include "DeviceTexts.h"
 #include "Errors.h"
 #include "FileStore.h"
 #include "SettingsFileStore.h"
@@ -129,4 +130,36 @@ QList<BackupEntry> ListBackups(const QString& folder)
 QString BackupTimeText(const QDateTime& when)
 {
     return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const QString& folder)
+{
+    const QString none = QStringLiteral("Sem cópia de segurança: ");
+    if (!DeviceTexts::HoldsReport(reply))
+        return {none
+                + QStringLiteral("a resposta da placa não trouxe o relatório das configurações.")};
+    try {
+        const DeviceReport report = DeviceTexts::ParseDeviceReport(reply);
+        // Whatever the board held, limits or not, is kept as it came; a
+        // report without the CW line still gives the settings to keep, and
+        // the file says what it lacks.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString lacking = QStringLiteral("sem o identificador CW: a placa não o informou "
+                                               "no relatório");
+        const SettingsFileData data = SettingsFile::FromReport(
+            report,
+            {now.toString(Qt::ISODate),
+             QStringLiteral("configurações da placa antes da gravação")
+                 + (report.identifier ? QString() : QStringLiteral(", ") + lacking),
+             port, QStringLiteral("Quelmaro " QUELMARO_VERSION)});
+        const QString path =
+            SaveBackup(folder.isEmpty() ? DefaultBackupFolder() : folder, data, now);
+        QStringList lines{QStringLiteral("Cópia de segurança das configurações anteriores: ")
+                          + path};
+        if (!report.identifier)
+            lines << QStringLiteral("A cópia de segurança está ") + lacking + u'.';
+        return lines;
+    } catch (const QuelmaroError& e) {
+        return {none + e.message()};
+    }
 }

@@ -37,3 +37,11 @@ QList<BackupEntry> ListBackups(const QString& folder);
 
 // "16/12/2026 04:38:38", as the lists show a backup's time.
 QString BackupTimeText(const QDateTime& when);
+
+// The write's backup from what the board printed after the write's reset
+// (its report, complete: the write waited for the CW line as a read does),
+// kept in `folder` (empty: DefaultBackupFolder()). Returns the lines for
+// the log: where the backup is and whether it lacks the identifier, or why
+// there is none. Never throws: the write does not depend on its backup.
+QStringList BackUpBoardReply(const QByteArray& reply, const QString& port,
+                             const QString& folder = {});

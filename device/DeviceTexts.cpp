@@ -69,6 +69,17 @@ QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray
     return rows;
 }
 
+QStringList DifferingRows(BoardText text, const QByteArray& a, const QByteArray& b)
+{
+    QStringList labels;
+    for (const SettingDescription& row : Settings::kSettings) {
+        const QByteArray left = a.mid(row.offset, row.width);
+        if (row.text == text && (left.size() != row.width || left != b.mid(row.offset, row.width)))
+            labels << QString::fromUtf8(row.label);
+    }
+    return labels;
+}
+
 QByteArray BuildSettingsText(const VoxSettings& s)
 {
     return BuildText(BoardText::Settings, {s, {}});

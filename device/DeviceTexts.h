@@ -47,6 +47,11 @@ QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettin
 QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,
                                                 const BoardSettings& value);
 
+// The rows of a text whose characters differ between two copies of it
+// (what was sent and what the board reports holding), by label. A copy
+// shorter than the layout differs in the rows it lacks.
+QStringList DifferingRows(BoardText text, const QByteArray& a, const QByteArray& b);
+
 // One bare text read into the value's rows for that text (the rest of
 // `into` is left alone). Throws QuelmaroError "Resposta incompleta do
 // dispositivo!" for a text shorter than its layout, or the conversion

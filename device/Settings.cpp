@@ -434,19 +434,4 @@ QString Problem(const BoardSettings& value)
     return {};
 }
 
-QStringList DifferingLabels(const BoardSettings& a, const BoardSettings& b,
-                            std::optional<BoardText> only)
-{
-    QStringList labels;
-    for (const SettingDescription& row : kSettings) {
-        if (only && row.text != *only)
-            continue;
-        const bool same = row.kind == SettingKind::Text ? row.getText(a) == row.getText(b)
-                                                        : row.getNumber(a) == row.getNumber(b);
-        if (!same)
-            labels.append(QString::fromUtf8(row.label));
-    }
-    return labels;
-}
-
 } // namespace Settings

@@ -161,8 +161,4 @@ QString Problem(const BoardSettings& value);
 // characters, and nothing the board's report would read as its own marker.
 QString CallsignProblem(const QString& callsign, const QString& name);
 
-// Rows whose values differ between the two, by label.
-QStringList DifferingLabels(const BoardSettings& a, const BoardSettings& b,
-                            std::optional<BoardText> only = std::nullopt);
-
 } // namespace Settings

@@ -1,6 +1,5 @@
 #include "ExchangeEngine.h"
 
-#include "Backups.h"
 #include "Errors.h"
 #include "OpenFailure.h"
 #include "SerialLink.h"
@@ -58,6 +57,7 @@ ExchangeEngine::ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> cloc
     });
     m_pollTimer = m_clock->makeTimer(false, [this] { pull(); });
     connect(&m_link, &SerialLink::lineLost, this, &ExchangeEngine::onLineLost);
+    qRegisterMetaType<ExchangeEngine::WriteStage>();
 }
 
 ExchangeEngine::~ExchangeEngine()
@@ -261,6 +261,8 @@ bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
     if (!beginExchange(Exchange::Write, port))
         return false;
     m_write = std::move(request);
+    m_boardReply.clear();
+    m_identifierSent.clear();
     m_writeStage = WriteStage::Untouched;
     m_link.setDTR(true);
     m_link.setRTS(true);
@@ -273,6 +275,26 @@ namespace {
 // The write's steps up to the check: pulse end, probe, settings,
 // acknowledgement, identifier's reply, final pulse end.
 constexpr int kWriteSteps = 6;
+
+QString reportForPeople(const std::optional<DeviceReport>& report)
+{
+    if (!report)
+        return QStringLiteral("nenhum relatório");
+    return QString::fromLatin1(report->settingsText) + u' '
+        + (report->identifier ? QString::fromLatin1(report->identifierText)
+                              : QStringLiteral("(sem identificador CW)"));
+}
+
+std::optional<DeviceReport> reportIn(const QByteArray& reply)
+{
+    if (!DeviceTexts::HoldsReport(reply))
+        return std::nullopt;
+    try {
+        return DeviceTexts::ParseDeviceReport(reply);
+    } catch (const QuelmaroError&) {
+        return std::nullopt;
+    }
+}
 } // namespace
 
 void ExchangeEngine::writeStepReached(int step)
@@ -280,8 +302,36 @@ void ExchangeEngine::writeStepReached(int step)
     emit progress(step, kWriteSteps);
 }
 
+void ExchangeEngine::setWriteStage(WriteStage stage)
+{
+    m_writeStage = stage;
+    emit writeStageChanged(stage);
+}
+
+bool ExchangeEngine::lineStillThere()
+{
+    if (!m_link.lost())
+        return true;
+    lostBeforeSettingsStep();
+    return false;
+}
+
+void ExchangeEngine::lostBeforeSettingsStep()
+{
+    // Nothing past this point was done: no step is logged as if it had been.
+    emit message(kWriteFailed,
+                 QStringLiteral("A conexão com a porta serial caiu antes do envio das "
+                                "configurações: a placa não foi alterada. Reconecte o adaptador "
+                                "e grave de novo."),
+                 Tone::Failure);
+    closeAtWriteEnd();
+    finish(Outcome::LineLost);
+}
+
 void ExchangeEngine::pulseEndStep()
 {
+    if (!lineStillThere())
+        return;
     writeStepReached(1);
     m_link.setDTR(false);
     m_link.setRTS(false);
@@ -291,6 +341,8 @@ void ExchangeEngine::pulseEndStep()
 
 void ExchangeEngine::probeStep()
 {
+    if (!lineStillThere())
+        return;
     writeStepReached(2);
     emit logLine(QStringLiteral("Exec Timer1"));
     emit logLine(QStringLiteral("send *"));
@@ -302,50 +354,54 @@ void ExchangeEngine::probeReplyStep()
 {
     // Nothing was taken since the opening, so this also holds the report
     // the board printed after the reset.
-    const QByteArray reply = takeReply();
+    m_boardReply = takeReply();
     emit logLine(QStringLiteral("Resposta:"));
-    emit logData(reply);
-    backUp(reply);
+    emit logData(m_boardReply);
     startStep(Timings::kProbeToSettings, &ExchangeEngine::settingsStep);
 }
 
-void ExchangeEngine::backUp(const QByteArray& probeReply)
+bool ExchangeEngine::sameBoard(const std::optional<DeviceReport>& found) const
 {
-    // The write does not wait for, nor depend on, its backup.
-    const QString none = QStringLiteral("Sem cópia de segurança: ");
-    if (!DeviceTexts::HoldsReport(probeReply)) {
-        emit logLine(none
-                     + QStringLiteral("a resposta da placa não trouxe o relatório das "
-                                      "configurações."));
-        return;
-    }
-    try {
-        const DeviceReport report = DeviceTexts::ParseDeviceReport(probeReply);
-        // A report without the CW line still gives the settings to keep.
-        // Whatever the board held, limits or not, is kept as it came.
-        const QDateTime now = QDateTime::currentDateTime();
-        const SettingsFileData data = SettingsFile::FromReport(
-            report,
-            {now.toString(Qt::ISODate), QStringLiteral("configurações da placa antes da gravação"),
-             m_link.device(), QStringLiteral("Quelmaro " QUELMARO_VERSION)});
-        const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
-        emit logLine(QStringLiteral("Cópia de segurança das configurações anteriores: ")
-                     + SaveBackup(folder, data, now));
-    } catch (const QuelmaroError& e) {
-        emit logLine(none + e.message());
-    }
+    // The texts as the board printed them, character by character.
+    const std::optional<DeviceReport>& read = m_write.boardRead;
+    return found && found->settingsText == read->settingsText
+        && found->identifierText == read->identifierText;
 }
 
 void ExchangeEngine::settingsStep()
 {
+    if (!lineStillThere())
+        return;
+    // A CW line that lagged its settings line came meanwhile.
+    if (const QByteArray late = takeReply(); !late.isEmpty()) {
+        m_boardReply += late;
+        emit logData(late);
+    }
+    const std::optional<DeviceReport> found = reportIn(m_boardReply);
+    if (m_write.boardRead && !sameBoard(found)) {
+        const QString detail =
+            QStringLiteral("As configurações a gravar vieram da placa lida antes, que informou "
+                           "%1; a placa em %2 informou agora %3. Nada foi enviado: a placa "
+                           "ficou como estava. Leia esta placa (1.Ler) antes de gravar nela.")
+                .arg(reportForPeople(m_write.boardRead), m_link.device(), reportForPeople(found));
+        emit logLine(QStringLiteral("Gravação cancelada: ") + detail);
+        emit message(QStringLiteral("A placa na porta não é a que foi lida."), detail,
+                     Tone::Warning);
+        closeAtWriteEnd();
+        finish(Outcome::OtherBoard);
+        return;
+    }
     writeStepReached(3);
     emit logLine(QStringLiteral("GravConf Timer..."));
-    // On a dead line nothing leaves, and the board stays as it was.
-    if (!m_link.lost())
-        m_writeStage = WriteStage::SettingsSent;
+    setWriteStage(WriteStage::SettingsSent);
+    if (m_exchange != Exchange::Write)
+        return;
     m_link.write(m_write.settings);
     emit logData(m_write.settings);
     startStep(Timings::kAcknowledgementWait, &ExchangeEngine::acknowledgementStep);
+    // The report is the board's before the write either way; saved once the
+    // text is out, a slow disk never delays it.
+    emit reportBeforeWrite(m_boardReply);
 }
 
 void ExchangeEngine::acknowledgementStep()
@@ -360,16 +416,13 @@ void ExchangeEngine::acknowledgementStep()
         return;
 
     // An answer that came before the line died does not make the write a
-    // success: the identifier cannot reach the board any more.
+    // success: the identifier cannot reach the board any more. Whatever
+    // failed after the settings text left, the board may have stored it: a
+    // late answer or a hang-up does not undo it.
     const bool lost = m_link.lost();
     const bool acknowledged = DeviceTexts::IsAcknowledgement(reply);
     if (!acknowledged || lost) {
-        // Whatever failed after the settings text left, the board may have
-        // stored it: a late answer or a hang-up does not undo it.
-        const bool sent = m_writeStage == WriteStage::SettingsSent;
-        emit message(kWriteFailed,
-                     acknowledged ? kHalfWritten : (sent ? kSettingsUnsure : kCheckBoard),
-                     Tone::Failure);
+        emit message(kWriteFailed, acknowledged ? kHalfWritten : kSettingsUnsure, Tone::Failure);
         closeAtWriteEnd();
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
@@ -377,7 +430,9 @@ void ExchangeEngine::acknowledgementStep()
     const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
     m_identifierSent = identifier;
     emit logLine(QStringLiteral("Conf CW..."));
-    m_writeStage = WriteStage::IdentifierSent;
+    setWriteStage(WriteStage::IdentifierSent);
+    if (m_exchange != Exchange::Write)
+        return;
     m_link.write(identifier);
     emit logData(identifier);
     startStep(Timings::kIdentifierReply, &ExchangeEngine::identifierReplyStep);
@@ -394,10 +449,7 @@ void ExchangeEngine::identifierReplyStep()
         finish(Outcome::LineLost);
         return;
     }
-    m_writeStage = WriteStage::IdentifierAnswered;
-    // The window holds here while its box is open; the board is pulsed
-    // once the user has read it.
-    emit message(kWriteDone, QString(), Tone::Success);
+    setWriteStage(WriteStage::IdentifierAnswered);
     if (m_exchange != Exchange::Write)
         return;
     // The board starts again with what it was just sent.
@@ -423,68 +475,75 @@ void ExchangeEngine::verifyStep()
 {
     pull();
     const qint64 now = m_clock->nowMs();
-    std::optional<DeviceReport> got;
-    if (DeviceTexts::HoldsReport(m_received)) {
-        try {
-            got = DeviceTexts::ParseDeviceReport(m_received);
-        } catch (const QuelmaroError&) {
-        }
-    }
-    // A report without its CW line may still get it: a board that never
-    // prints one is known by a line quiet for longer.
+    const qint64 since = now - m_verifyFrom;
+    const std::optional<DeviceReport> got = reportIn(m_received);
+    const bool lost = m_link.lost();
+    // A whole report is taken once the line is quiet; one without its CW
+    // line is listened to as a read listens, up to the same deadline after
+    // the reset; no report at all is given up on sooner.
     const qint64 quietFor = m_lastArrival >= 0 ? now - m_lastArrival : 0;
-    const bool whole = got
-        && quietFor >= (got->identifier ? Timings::kQuietLine : Timings::kLateIdentifier).count();
-    if (!whole && now - m_verifyFrom < Timings::kVerifyWait.count()) {
+    const bool whole = got && got->identifier && (lost || quietFor >= Timings::kQuietLine.count());
+    const bool waitMore = !lost && !whole
+        && (got ? since < Timings::kIdentifierDeadline.count()
+                : since < Timings::kVerifyWait.count());
+    if (waitMore) {
         startStep(Timings::kLinePoll, &ExchangeEngine::verifyStep);
         return;
     }
     closeAtWriteEnd();
+    if (got)
+        emit reportAfterWrite(*got);
+    if (m_exchange != Exchange::Write)
+        return;
 
-    BoardSettings sent;
-    try {
-        DeviceTexts::ParseText(BoardText::Settings, m_write.settings, sent);
-        DeviceTexts::ParseText(BoardText::Identifier, m_identifierSent, sent);
-    } catch (const QuelmaroError&) {
-        // Entry refuses what the board cannot give back, so this is a fault
-        // of ours; still, a check that cannot compare must not pass.
+    const QString sent =
+        QString::fromLatin1(m_write.settings) + u' ' + QString::fromLatin1(m_identifierSent);
+    // Cut short by the loss, not sent so: what the board holds is unknown.
+    if (lost && !whole) {
         const QString detail =
-            QStringLiteral("O que foi enviado (%1 %2) não pôde ser lido de "
-                           "volta para conferir. Leia a placa de novo (1.Ler).")
-                .arg(QString::fromLatin1(m_write.settings), QString::fromLatin1(m_identifierSent));
+            QStringLiteral("A conexão com a porta serial caiu antes de a placa, reiniciada, "
+                           "informar o que guardou: ela confirmou %1, mas não pôde ser "
+                           "conferida. Reconecte o adaptador e leia a placa de novo (1.Ler).")
+                .arg(sent);
         emit logLine(kNotConfirmed + u' ' + detail);
         emit message(kNotConfirmed, detail, Tone::Warning);
-        finish(Outcome::Unverified);
+        finish(Outcome::LineLost);
         return;
     }
-    // A board whose report carries no identifier can only have its
-    // settings checked; that is said, not warned about.
+    // The board's texts against the texts sent, character by character: a
+    // value read back can hide a digit the board did not keep. A board whose
+    // report carries no identifier can only have its settings checked;
+    // that is said, not warned about.
     const bool identifierShown = got && got->identifier;
     const QStringList differ = got
-        ? Settings::DifferingLabels(
-            sent, {got->settings, got->identifier.value_or(sent.identifier)},
-            identifierShown ? std::nullopt : std::optional(BoardText::Settings))
+        ? DeviceTexts::DifferingRows(BoardText::Settings, m_write.settings, got->settingsText)
+            + (identifierShown ? DeviceTexts::DifferingRows(BoardText::Identifier, m_identifierSent,
+                                                            got->identifierText)
+                               : QStringList())
         : QStringList();
     if (got && differ.isEmpty()) {
-        emit logLine(QStringLiteral("Verificado: ") + QString::fromLatin1(m_write.settings) + u' '
-                     + QString::fromLatin1(m_identifierSent));
+        emit logLine(QStringLiteral("Verificado: ") + sent);
         if (!identifierShown)
             emit logLine(QStringLiteral("O identificador CW não pôde ser conferido: a placa não o "
                                         "informa no relatório."));
-        finish(Outcome::Done);
+        // The one verdict, once the board said what it holds.
+        emit message(kWriteDone, QString(), Tone::Success);
+        if (m_exchange == Exchange::Write)
+            finish(Outcome::Done);
         return;
     }
     const QString detail = got
-        ? QStringLiteral("Depois de reiniciar, a placa informou valores diferentes dos "
-                         "enviados em: %1. Leia a placa de novo (1.Ler) para conferir e, se "
-                         "preciso, grave outra vez.")
-              .arg(differ.join(QStringLiteral(", ")))
+        ? QStringLiteral("Depois de reiniciar, a placa informou textos diferentes dos "
+                         "enviados em: %1. Enviado: %2; a placa informou: %3. Leia a placa de "
+                         "novo (1.Ler) para conferir e, se preciso, grave outra vez.")
+              .arg(differ.join(QStringLiteral(", ")), sent, reportForPeople(got))
         : QStringLiteral("Depois de reiniciar, a placa não enviou o relatório das "
                          "configurações em %1 s. Leia a placa de novo (1.Ler) para conferir.")
               .arg(Timings::kVerifyWait.count() / 1000);
     emit logLine(kNotConfirmed + u' ' + detail);
     emit message(kNotConfirmed, detail, Tone::Warning);
-    finish(Outcome::Unverified);
+    if (m_exchange == Exchange::Write)
+        finish(Outcome::Unverified);
 }
 
 void ExchangeEngine::closeAtWriteEnd()
@@ -535,9 +594,12 @@ void ExchangeEngine::onLineLost(const QString& reason)
     emit logLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason);
     // What came before the loss is still shown and still the exchange's.
     pull();
-    // A running exchange ends at its next step, as it would have; the
-    // monitor alone has nothing more to watch.
-    if (m_exchange == Exchange::None && m_monitoring) {
+    // A write that has sent nothing yet ends now, the board untouched; a
+    // running exchange otherwise ends at its next step, as it would have;
+    // the monitor alone has nothing more to watch.
+    if (m_exchange == Exchange::Write && m_writeStage == WriteStage::Untouched) {
+        startStep(std::chrono::milliseconds(0), &ExchangeEngine::lostBeforeSettingsStep);
+    } else if (m_exchange == Exchange::None && m_monitoring) {
         m_pollTimer->stop();
         m_link.close();
         endMonitor();

@@ -18,7 +18,9 @@ class SerialOpenError;
 // one SerialLink, one step at a time on the event loop (nothing sleeps).
 //
 //   exchange:  None --startRead--> Read  --report step--> None
-//              None --startWrite-> Write --pulse, probe (and backup),
+//              None --startWrite-> Write --pulse, probe, the board's report
+//                                          (emitted for the backup; checked
+//                                          against the board read before),
 //                                          settings, acknowledgement,
 //                                          identifier, pulse, check of the
 //                                          report the board prints after
@@ -40,13 +42,14 @@ public:
     enum class Exchange { None, Read, Write };
     Q_ENUM(Exchange)
     enum class Outcome {
-        Done,            // read: report applied; write: board acknowledged, identifier sent
+        Done,            // read: report applied; write: sent, acknowledged and checked
         OpenFailed,      // the port did not open (nothing else happened)
         NoAnswer,        // read: no report in the reply
         BadReport,       // read: a report whose fields do not convert
         NotAcknowledged, // write: the board did not acknowledge the settings
-        LineLost,        // write: the line failed; what reached the board is unknown
+        LineLost,        // the line failed (the message says what the board may hold)
         Unverified, // write: acknowledged, but the board's report after it differs or is missing
+        OtherBoard, // write: not the board the settings were read from; nothing sent
         Abandoned,  // stopped from outside (the program is closing)
     };
     Q_ENUM(Outcome)
@@ -66,6 +69,10 @@ public:
         GatedText settings;
         // Asked when the identifier is due: the user may still edit it.
         std::function<GatedText()> identifier;
+        // The report of the board the settings were read from: a board
+        // whose report before the write differs (another board, or one
+        // changed since) is left as it is. Empty: written whatever it holds.
+        std::optional<DeviceReport> boardRead;
     };
 
     // clock: null for the real one.
@@ -82,10 +89,6 @@ public:
     void stopMonitor();
     // Stops whatever runs and closes the port, now.
     void abandon();
-
-    // Where each write keeps the settings it replaces; empty: the user's
-    // application data.
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
 
     Exchange exchange() const { return m_exchange; }
     bool monitoring() const { return m_monitoring; }
@@ -108,6 +111,14 @@ signals:
     // A reply the exchange is about to judge (the report, the acknowledgement).
     void replyReceived(const QByteArray& reply);
     void reportRead(const DeviceReport& report);
+    // Write: what the board printed after the write's reset, whole (its CW
+    // line waited for as a read waits), as the settings text leaves: the
+    // settings the write replaces, for a backup.
+    void reportBeforeWrite(const QByteArray& reply);
+    // Write: the report the check after writing got: what the board holds.
+    void reportAfterWrite(const DeviceReport& report);
+    // Write: how far it went changed (see WriteStage).
+    void writeStageChanged(ExchangeEngine::WriteStage stage);
     // For the user: a fixed text, an optional detail (reason, what to do),
     // and whether it tells of a success, a doubt or a failure (the box's icon).
     void message(const QString& text, const QString& detail, ExchangeEngine::Tone tone);
@@ -132,7 +143,12 @@ private:
     void closeAtWriteEnd();
     void endMonitor();
     void onLineLost(const QString& reason);
-    void backUp(const QByteArray& probeReply);
+    // False, after ending the write, when the line is gone before the
+    // settings text left.
+    bool lineStillThere();
+    void lostBeforeSettingsStep();
+    void setWriteStage(WriteStage stage);
+    bool sameBoard(const std::optional<DeviceReport>& found) const;
 
     // Read.
     void reportStep();
@@ -160,8 +176,8 @@ private:
     qint64 m_reportDue = -1;   // when the read's report step first ran
     qint64 m_verifyFrom = -1;  // when the board restarted after the write
     QByteArray m_identifierSent;
+    QByteArray m_boardReply; // what the board printed after the write's reset
     WriteStage m_writeStage = WriteStage::Untouched;
     WriteRequest m_write;
-    QString m_backupFolder;
     QString m_rejectedField;
 };

@@ -23,6 +23,9 @@ inline constexpr milliseconds kQuietLineMax{1000};
 // would leave the identifier unknown, and a write then has to ask for it.
 // The read listens for it at most this long past kReportWait.
 inline constexpr milliseconds kLateIdentifier{1000};
+// From a reset, the latest the read and the check after writing listen for
+// a CW line.
+inline constexpr milliseconds kIdentifierDeadline = kReportWait + kLateIdentifier;
 
 // Write: DTR and RTS held on this long make the board restart.
 inline constexpr milliseconds kResetPulse{100};
@@ -37,6 +40,10 @@ inline constexpr milliseconds kProbeToSettings{1000};
 inline constexpr milliseconds kAcknowledgementWait{2000};
 // Write: from the identifier text to reading its reply.
 inline constexpr milliseconds kIdentifierReply{1000};
+// The write takes the board's report (its backup, and the check that it is
+// the board that was read) just before the settings text leaves: by then a
+// CW line is in if a read would have waited for it.
+static_assert(kResetPulse + kBootWait + kProbeReply + kProbeToSettings >= kIdentifierDeadline);
 
 // Write: after the final reset pulse, how long the board has to print the
 // report that shows what it now holds.

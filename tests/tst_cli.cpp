@@ -3,6 +3,7 @@
 #include "BoardProcess.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "FileStore.h"
 #include "FrmControls.h"
 #include "MonitorView.h"
 #include "Pty.h"
@@ -114,10 +115,16 @@ private slots:
     void portsAsPathsToOpen();
     void autoRefusalListsThePortsAsPortsDoes();
     void monitorViews();
+    void monitorKeepsItsLog_data();
     void monitorKeepsItsLog();
     void monitorShowsARowOnceTheLineIsQuiet();
     void writeStatuses_data();
     void writeStatuses();
+    void restoreCheckedCharacterByCharacter();
+    void partialWriteGoesOnlyToTheBoardRead_data();
+    void partialWriteGoesOnlyToTheBoardRead();
+    void closedOutputNeverStopsAWrite();
+    void ctrlCWhileReadingStandardInput();
     void boardWithoutCwLine_data();
     void boardWithoutCwLine();
     void badArguments_data();
@@ -712,9 +719,19 @@ void TstCli::monitorViews()
     QCOMPARE(hex.finish(), QByteArray("0d 0a 5a").leftJustified(47, ' ') + "  |..Z|\n");
 }
 
+void TstCli::monitorKeepsItsLog_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the reader of standard output goes away first
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("output closed, then Ctrl+C") << 0;
+}
+
 void TstCli::monitorKeepsItsLog()
 {
-    // Ended by Ctrl+C, the monitor writes its log whole: what it showed.
+    // However the monitor ends, it writes its log whole: what it showed.
+    QFETCH(int, signal);
     BoardProcess board;
     QVERIFY(board.ok());
     QTemporaryDir dir;
@@ -730,13 +747,26 @@ void TstCli::monitorKeepsItsLog()
         },
         10000);
     QVERIFY2(shown, (out + p.readAllStandardError()).constData());
-    ::kill(pid_t(p.processId()), SIGINT);
+    if (signal != 0) {
+        ::kill(pid_t(p.processId()), signal);
+    } else {
+        // The hex view's last, partial row is printed at the end, into the
+        // closed pipe.
+        p.closeReadChannel(QProcess::StandardOutput);
+        QTest::qWait(300);
+        ::kill(pid_t(p.processId()), SIGINT);
+    }
     QVERIFY(p.waitForFinished(10000));
-    out += p.readAllStandardOutput();
-    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QFile log(path);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll(), out);
+    if (signal != 0) {
+        out += p.readAllStandardOutput();
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(log.readAll(), out);
+    } else {
+        QVERIFY(log.readAll().startsWith(out));
+    }
 }
 
 void TstCli::monitorShowsARowOnceTheLineIsQuiet()
@@ -778,18 +808,34 @@ void TstCli::writeStatuses_data()
     QTest::addColumn<QStringList>("board");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("absent"); // from stderr
     // The settings text has left: the board may hold it, whatever the answer.
     QTest::newRow("refused") << QStringList{"--refuse"} << 4
                              << "Falha ao tentar configurar a placa! Confirme se a porta serial é "
                                 "a correta e o dispositivo ligado!\nA placa não confirmou as "
                                 "configurações do VOX, mas elas já tinham sido enviadas: a placa "
                                 "pode estar agora com as configurações novas do VOX e o "
-                                "identificador antigo.";
+                                "identificador antigo."
+                             << QStringList{};
     QTest::newRow("line lost after the acknowledgement")
         << QStringList{"--hangup-after", "5000"} << 6
-        << "configurações novas do VOX e o identificador antigo";
+        << "configurações novas do VOX e o identificador antigo" << QStringList{};
     QTest::newRow("stores something else")
-        << QStringList{"--store-wrong"} << 7 << "em: Sensibilidade, Indicativo.";
+        << QStringList{"--store-wrong"} << 7 << "em: Sensibilidade, Indicativo." << QStringList{};
+    // The CW line 2.45 s behind its settings line is waited for, as the read
+    // waits, and the identifier checked with the settings.
+    QTest::newRow("late CW line") << QStringList{"--cw-delay", "2450"} << 0
+                                  << "Verificado: 0512003000010 0      0" << QStringList{};
+    // Lost 1.5 s in: nothing had left, nothing is logged as done.
+    QTest::newRow("line lost before the probe")
+        << QStringList{"--hangup-after", "1500"} << 6
+        << "caiu antes do envio das configurações: a placa não foi alterada."
+        << QStringList{"send *", "GravConf Timer..."};
+    // Lost while the board restarts: the port's status, not a board that
+    // stored something else.
+    QTest::newRow("line lost during the check")
+        << QStringList{"--hangup-after", "7700"} << 6 << "caiu antes de a placa, reiniciada"
+        << QStringList{};
 }
 
 void TstCli::writeStatuses()
@@ -797,12 +843,173 @@ void TstCli::writeStatuses()
     QFETCH(QStringList, board);
     QFETCH(int, status);
     QFETCH(QString, err);
+    QFETCH(QStringList, absent);
     BoardProcess b(board);
     QVERIFY(b.ok());
     const Run r = cli(
         {"write", "--port", b.path(), "--settings", "0512003000010", "--identifier", "0      0"});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    for (const QString& text : absent)
+        QVERIFY2(!r.err.contains(text), qPrintable(text + " in:\n" + r.err));
+    // One verdict, last, after the check; advice names what to run here.
+    const QString success = QStringLiteral("Configurações enviadas com sucesso!");
+    QCOMPARE(r.err.contains(success), status == 0);
+    if (status == 0)
+        QCOMPARE(r.err.trimmed().split(u'\n').last(), success);
+    QVERIFY2(!r.err.contains(QStringLiteral("não pôde ser conferido")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("1.Ler")), qPrintable(r.err));
+    if (status == 7)
+        QVERIFY2(r.err.contains(QStringLiteral("quelmaro-cli read --port ") + b.path()),
+                 qPrintable(r.err));
+}
+
+void TstCli::restoreCheckedCharacterByCharacter()
+{
+    // A backup holding a roger flag digit 2, restored to a board that keeps
+    // any flag digit other than 1 as 0: read back as values, both are "off";
+    // the texts differ, and the check says where.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copia.json"));
+    const SettingsFileData backup =
+        SettingsFile::FromReport(DeviceTexts::ParseDeviceReport("\xC2\xA7"
+                                                                "3012003002010\r\nCW=1 PY2XX3\r\n"),
+                                 {QStringLiteral("2026-01-01T00:00:00"),
+                                  QStringLiteral("configurações da placa antes da gravação"),
+                                  QStringLiteral("/dev/x"), QStringLiteral("Quelmaro")});
+    SaveFileWhole(path, SaveSettingsFile(backup));
+    BoardProcess board({"--flags-as-zero"});
+    QVERIFY(board.ok());
+    const Run r = cli({"write", "--port", board.path(), "--file", path});
+    QVERIFY2(r.status == 7, qPrintable(QString::number(r.status) + " " + r.err));
+    QCOMPARE(board.hostSent().value(1).text, QStringLiteral("3012003002010"));
+    for (const QString& part :
+         {QStringLiteral("em: Roger Bip."), QStringLiteral("Enviado: 3012003002010 1 PY2XX3"),
+          QStringLiteral("a placa informou: 3012003000010 1 PY2XX3")})
+        QVERIFY2(r.err.contains(part), qPrintable(part + " not in:\n" + r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("Verificado")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("sucesso")), qPrintable(r.err));
+}
+
+namespace {
+// Until a program opens the pty's slave, the master's reads fail with EIO.
+bool waitForOpening(const Pty& pty)
+{
+    QElapsedTimer waited;
+    waited.start();
+    char byte = 0;
+    while (::read(pty.master(), &byte, 1) < 0 && errno == EIO) {
+        if (waited.elapsed() > 8000)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+} // namespace
+
+void TstCli::partialWriteGoesOnlyToTheBoardRead_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("sent");
+    // Another board under the same name between the read and the write:
+    // nothing but the probe reaches it. --force writes anyway (this board
+    // then does not acknowledge: 4).
+    QTest::newRow("another board") << false << 8 << QByteArray("*");
+    QTest::newRow("another board, --force") << true << 4 << QByteArray("*1215000501911");
+}
+
+void TstCli::partialWriteGoesOnlyToTheBoardRead()
+{
+    QFETCH(bool, force);
+    QFETCH(int, status);
+    QFETCH(QByteArray, sent);
+    Pty pty;
+    QVERIFY(pty.ok());
+    QProcess p;
+    QStringList args{"write", "--port", pty.path(), "--sensibilidade", "12"};
+    if (force)
+        args << "--force";
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    // The read: one board's report.
+    QVERIFY(waitForOpening(pty));
+    QThread::msleep(300); // past the opening's emptying of the queues
+    pty.write("\xC2\xA7"
+              "2515000501911\r\nCW=1 PY2XX3\r\n");
+    // The write opens the port again at once, too soon to see it closed:
+    // its first line says it is opening.
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += p.readAllStandardError();
+            return err.contains("Gravando");
+        },
+        10000));
+    // The write's reset: another board answers.
+    QVERIFY(waitForOpening(pty));
+    QThread::msleep(300);
+    pty.write("\xC2\xA7"
+              "0512003000010\r\nCW=0      0\r\n");
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            got += pty.read(20);
+            return p.state() == QProcess::NotRunning;
+        },
+        15000));
+    Run r = finished(p);
+    r.err.prepend(QString::fromUtf8(err));
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
+    QCOMPARE(got, sent);
+    if (!force) {
+        // Both reports named, and what to do.
+        for (const QString& part :
+             {QStringLiteral("2515000501911 1 PY2XX3"), QStringLiteral("0512003000010 0      0"),
+              QStringLiteral("a placa ficou como estava"), QStringLiteral("--force")})
+            QVERIFY2(r.err.contains(part), qPrintable(part + " not in:\n" + r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("Cópia de segurança")), qPrintable(r.err));
+    }
+}
+
+void TstCli::closedOutputNeverStopsAWrite()
+{
+    // The reader of the messages goes away mid-write (as | head does): the
+    // write still ends whole, the identifier after the settings.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE),
+            {"write", "--port", board.path(), "--settings", "0708002501300", "--identifier",
+             "0 PY2ZZ1", "--verbose"});
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += p.readAllStandardError();
+            return err.contains("GravConf Timer...");
+        },
+        10000));
+    p.closeReadChannel(QProcess::StandardError);
+    QVERIFY(p.waitForFinished(15000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const auto sent = board.hostSent();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[2].text, QStringLiteral("0 PY2ZZ1"));
+}
+
+void TstCli::ctrlCWhileReadingStandardInput()
+{
+    // Waiting for a settings file on standard input that never comes.
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QProcess p;
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"write", "--port", board.path(), "--file", "-"});
+    QVERIFY(p.waitForStarted());
+    QTest::qWait(500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY2(p.waitForFinished(5000), "Ctrl+C did not end the program");
+    QVERIFY(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
+    QVERIFY(board.hostSent().isEmpty());
 }
 
 void TstCli::boardWithoutCwLine_data()
@@ -868,7 +1075,10 @@ void TstCli::boardWithoutCwLine()
     QVERIFY2(path.startsWith(dataHome.path() + u'/'), qPrintable(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY2(!file.readAll().contains("identificador"), qPrintable(path));
+    // No identifier group, and a backup that says it lacks one.
+    const QByteArray json = file.readAll();
+    QVERIFY2(!json.contains("\"identificador\":"), json.constData());
+    QVERIFY2(json.contains("sem o identificador CW"), json.constData());
     const SettingsFileData data = LoadSettingsFileFrom(path);
     QCOMPARE(DeviceTexts::BuildSettingsText(data.settings), QByteArray("2515000501911"));
     QVERIFY(!data.identifier);
@@ -896,6 +1106,17 @@ void TstCli::writeInterrupted_data()
         << texts << SignalAt{{settingsOut, SIGHUP}} << 128 + SIGHUP << 3
         << "Interrompido depois do envio do identificador CW: a placa confirmou as "
            "configurações e o identificador novos";
+    // Right after the identifier text: its answer is waited for; a second
+    // signal then stops at once, saying the identifier's fate is unknown.
+    // The identifier's step shows in the window's log lines (--verbose).
+    const QStringList traced = texts + QStringList{"--verbose"};
+    QTest::newRow("SIGTERM right after the identifier text")
+        << traced << SignalAt{{"Conf CW...", SIGTERM}} << 128 + SIGTERM << 3
+        << "Interrompido depois do envio do identificador CW: a placa confirmou as "
+           "configurações e o identificador novos";
+    QTest::newRow("a second signal right after the identifier text")
+        << traced << SignalAt{{"Conf CW...", SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
+        << 128 + SIGINT << 3 << "Interrompido de novo logo depois do envio do identificador CW";
     QTest::newRow("a second Ctrl+C stops at once")
         << texts << SignalAt{{settingsOut, SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
         << 128 + SIGINT << 2

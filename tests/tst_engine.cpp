@@ -1,5 +1,6 @@
 // The exchange engine in virtual time: the in-process board behind a fake
 // link, a fake clock, every step at its exact millisecond.
+#include "Backups.h"
 #include "ExchangeEngine.h"
 #include "FakeClock.h"
 #include "FakeSerialLink.h"
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(BoardOptions)
 
 namespace {
 
@@ -22,6 +25,8 @@ const QString kFailure =
                    "Confirme se a porta serial é a correta e o dispositivo ligado!");
 const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
 const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
+const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
+const QString kUntouched = QStringLiteral("a placa não foi alterada");
 const QByteArray kMark = QByteArrayLiteral("\xC2\xA7");
 
 // The engine on the fake board, with everything it says recorded.
@@ -50,8 +55,11 @@ struct Rig {
         line->now = [c = clock] { return c->nowMs(); };
         link = std::make_unique<FakeSerialLink>(line);
         engine = std::make_unique<ExchangeEngine>(*link, std::move(owned));
-        engine->setBackupFolder(backups.path());
         ExchangeEngine* e = engine.get();
+        // The front ends' listener: the backup, in the test's folder.
+        QObject::connect(e, &ExchangeEngine::reportBeforeWrite, [this](const QByteArray& reply) {
+            log.append(BackUpBoardReply(reply, QStringLiteral("FAKE0"), backups.path()));
+        });
         QObject::connect(e, &ExchangeEngine::logLine, [this](const QString& l) { log.append(l); });
         QObject::connect(e, &ExchangeEngine::logData,
                          [this](const QByteArray& b) { log.append(QString::fromUtf8(b)); });
@@ -76,12 +84,26 @@ struct Rig {
     ~Rig() { link->close(); }
 
     bool write(const QByteArray& settings = "2008003000010",
-               const QByteArray& identifier = "1 PY2XX2")
+               const QByteArray& identifier = "1 PY2XX2",
+               std::optional<DeviceReport> boardRead = std::nullopt)
     {
         const GatedText id = BoardTextGate::Pass(BoardText::Identifier, identifier);
-        return engine->startWrite(
-            QStringLiteral("FAKE0"),
-            {BoardTextGate::Pass(BoardText::Settings, settings), [id] { return id; }});
+        return engine->startWrite(QStringLiteral("FAKE0"),
+                                  {BoardTextGate::Pass(BoardText::Settings, settings),
+                                   [id] { return id; }, std::move(boardRead)});
+    }
+
+    // The backups written so far, oldest first.
+    QList<SettingsFileData> backupFiles() const
+    {
+        QList<SettingsFileData> files;
+        const QDir dir(backups.path());
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files << LoadSettingsFile(file.readAll());
+        }
+        return files;
     }
 
     // "ms what" for every line event, from the first one on.
@@ -116,6 +138,10 @@ private slots:
     void emptyPortOpensNothing();
     void abandonCancelsPendingSteps();
     void backupBeforeEveryWrite();
+    void backupHoldsTheWholeReport_data();
+    void backupHoldsTheWholeReport();
+    void writeGoesOnlyToTheBoardRead_data();
+    void writeGoesOnlyToTheBoardRead();
     void verification_data();
     void verification();
     void lostLineSaysWhatTheBoardMayHold_data();
@@ -126,12 +152,29 @@ void TstEngine::writeTimeline()
 {
     Rig rig;
     qint64 identifierAskedAt = -1;
-    QVERIFY(rig.engine->startWrite(
-        QStringLiteral("FAKE0"), {BoardTextGate::Pass(BoardText::Settings, "2008003000010"), [&] {
-                                      identifierAskedAt = rig.clock->nowMs();
-                                      return BoardTextGate::Pass(BoardText::Identifier, "1 PY2XX2");
-                                  }}));
+    // How far the write is, as a signal arriving then would find it.
+    QStringList stages;
+    QObject::connect(
+        rig.engine.get(), &ExchangeEngine::writeStageChanged,
+        [&](ExchangeEngine::WriteStage stage) {
+            stages << QStringLiteral("%1 %2")
+                          .arg(rig.clock->nowMs())
+                          .arg(QString::fromLatin1(
+                              QMetaEnum::fromType<ExchangeEngine::WriteStage>().valueToKey(
+                                  int(stage))));
+        });
+    QVERIFY(rig.engine->startWrite(QStringLiteral("FAKE0"),
+                                   {BoardTextGate::Pass(BoardText::Settings, "2008003000010"),
+                                    [&] {
+                                        identifierAskedAt = rig.clock->nowMs();
+                                        return BoardTextGate::Pass(BoardText::Identifier,
+                                                                   "1 PY2XX2");
+                                    },
+                                    std::nullopt}));
     rig.clock->advance(20000);
+    QCOMPARE(rig.engine->writeStage(), ExchangeEngine::WriteStage::IdentifierAnswered);
+    QCOMPARE(stages,
+             (QStringList{"4200 SettingsSent", "6200 IdentifierSent", "7200 IdentifierAnswered"}));
     // What the board sees, to the millisecond: 0.1 + 3.0 + 0.1 + 1.0 + 2.0
     // + 1.0 + 0.1 s.
     QCOMPARE(rig.events(),
@@ -181,9 +224,6 @@ void TstEngine::writeOutcomes_data()
         << true << false << qint64(6300) << qint64(-1) << int(Outcome::NotAcknowledged) << mayHold;
     QTest::newRow("hang-up after the settings text")
         << true << false << qint64(-1) << qint64(4300) << int(Outcome::LineLost) << mayHold;
-    QTest::newRow("hang-up before the settings text")
-        << true << false << qint64(-1) << qint64(4000) << int(Outcome::LineLost)
-        << "Confira se a porta escolhida é a da placa";
 }
 
 void TstEngine::writeOutcomes()
@@ -402,6 +442,10 @@ void TstEngine::readLosingTheLine_data()
     // The report (about 50 bytes) comes a byte every 10 ms from 0.7 s on.
     QTest::newRow("before the report") << qint64(300) << int(Outcome::LineLost);
     QTest::newRow("mid-report") << qint64(800) << int(Outcome::LineLost);
+    // The settings line whole (its last byte at 1.11 s), the CW line not
+    // begun: cut short by the loss, not a report without identifier.
+    QTest::newRow("between the settings line and the CW line")
+        << qint64(1115) << int(Outcome::LineLost);
     QTest::newRow("after a whole report") << qint64(1500) << int(Outcome::Done);
 }
 
@@ -506,48 +550,210 @@ void TstEngine::backupBeforeEveryWrite()
     QVERIFY(QDir(quiet.backups.path()).isEmpty());
 }
 
+void TstEngine::backupHoldsTheWholeReport_data()
+{
+    QTest::addColumn<int>("cwDelay"); // after the settings line; -1: no CW line at all
+    QTest::addColumn<bool>("identifier");
+    QTest::newRow("CW line with the settings") << 0 << true;
+    // The CW line 2.65 s behind comes after the probe's reply (3.2 s), still
+    // within what a read waits for: the backup has it.
+    QTest::newRow("CW line 2.65 s behind") << 2650 << true;
+    QTest::newRow("no CW line") << -1 << false;
+}
+
+void TstEngine::backupHoldsTheWholeReport()
+{
+    QFETCH(int, cwDelay);
+    QFETCH(bool, identifier);
+    BoardOptions options;
+    options.settings = "2515000501911";
+    options.identifier = "1 PY2XX3";
+    options.cwDelayMs = std::max(cwDelay, 0);
+    options.noIdentifierLine = cwDelay < 0;
+    Rig rig(options);
+    QVERIFY(rig.write());
+    rig.clock->advance(20000);
+    const QList<SettingsFileData> files = rig.backupFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(DeviceTexts::BuildSettingsText(files.first().settings), QByteArray("2515000501911"));
+    QCOMPARE(files.first().identifier.has_value(), identifier);
+    // A backup without the identifier says so, in itself and in the log.
+    const QString lacking = QStringLiteral("sem o identificador CW");
+    QCOMPARE(files.first().origin.description.contains(lacking), !identifier);
+    QCOMPARE(rig.log.filter(lacking).size(), identifier ? 0 : 1);
+    if (identifier)
+        QCOMPARE(DeviceTexts::BuildIdentifierText(*files.first().identifier),
+                 QByteArray("1 PY2XX3"));
+}
+
+void TstEngine::writeGoesOnlyToTheBoardRead_data()
+{
+    QTest::addColumn<QByteArray>("readSettings");   // the report the settings came from
+    QTest::addColumn<QByteArray>("readIdentifier"); // empty: that report had no CW line
+    QTest::addColumn<int>("cwDelay");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("found"); // empty: the write goes on
+    // The board on the line holds 2515000501911 and 1 PY2XX3.
+    QTest::newRow("the board read")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << false << "";
+    QTest::newRow("the board read, its CW line 2.65 s behind")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 2650 << false << "";
+    QTest::newRow("another board") << QByteArray("0512003000010") << QByteArray("0      0") << 0
+                                   << false << "2515000501911 1 PY2XX3";
+    QTest::newRow("another identifier only")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX4") << 0 << false
+        << "2515000501911 1 PY2XX3";
+    QTest::newRow("one character of the settings")
+        << QByteArray("2515000501912") << QByteArray("1 PY2XX3") << 0 << false
+        << "2515000501911 1 PY2XX3";
+    QTest::newRow("read without CW line, now with one")
+        << QByteArray("2515000501911") << QByteArray() << 0 << false << "2515000501911 1 PY2XX3";
+    QTest::newRow("a board that prints nothing")
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << true << "nenhum relatório";
+}
+
+void TstEngine::writeGoesOnlyToTheBoardRead()
+{
+    QFETCH(QByteArray, readSettings);
+    QFETCH(QByteArray, readIdentifier);
+    QFETCH(int, cwDelay);
+    QFETCH(bool, silent);
+    QFETCH(QString, found);
+    BoardOptions options;
+    options.settings = "2515000501911";
+    options.identifier = "1 PY2XX3";
+    options.cwDelayMs = cwDelay;
+    options.silent = silent;
+    Rig rig(options);
+    DeviceReport read;
+    read.settingsText = readSettings;
+    read.identifierText = readIdentifier;
+    QVERIFY(rig.write("2515000501901", "1 PY2XX3", read));
+    rig.clock->advance(20000);
+    if (found.isEmpty()) {
+        QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+        QCOMPARE(rig.line->board.settings(), QByteArray("2515000501901"));
+        return;
+    }
+    // Stopped before the settings text: only the probe reached the board,
+    // which still holds what it held, and no backup was taken.
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::OtherBoard});
+    QCOMPARE(rig.finishedAt, 4200);
+    QCOMPARE(rig.events().filter(QStringLiteral("write")), QStringList{"3100 write *"});
+    QCOMPARE(rig.line->board.settings(), QByteArray("2515000501911"));
+    QVERIFY(rig.backupFiles().isEmpty());
+    QVERIFY(!rig.log.contains(QStringLiteral("GravConf Timer...")));
+    QCOMPARE(rig.messages, QStringList{"A placa na porta não é a que foi lida."});
+    // Both reports named.
+    const QString detail = rig.details.first();
+    QVERIFY2(detail.contains(QString::fromLatin1(readSettings)) && detail.contains(found),
+             qPrintable(detail));
+    QVERIFY2(detail.contains(kUntouched.mid(2)) || detail.contains(QStringLiteral("ficou como")),
+             qPrintable(detail));
+}
+
 void TstEngine::verification_data()
 {
-    QTest::addColumn<bool>("storeWrong");
+    QTest::addColumn<BoardOptions>("board");
+    QTest::addColumn<QByteArray>("settings");   // sent
+    QTest::addColumn<QByteArray>("identifier"); // sent
+    QTest::addColumn<qint64>("lostAt");         // -1: the line stays
     QTest::addColumn<bool>("noReport");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QStringList>("detail"); // each in the warning; empty: verified
     QTest::addColumn<qint64>("endsAt");
-    QTest::newRow("verified") << false << false << int(Outcome::Done) << "" << qint64(8000);
-    QTest::newRow("stores something else") << true << false << int(Outcome::Unverified)
-                                           << "em: Sensibilidade, Indicativo." << qint64(8000);
+    const QByteArray settings = "2008003000010";
+    const QByteArray identifier = "1 PY2XX2";
+    const auto board = [](auto change) {
+        BoardOptions o;
+        change(o);
+        return o;
+    };
+    const BoardOptions normal;
+    const BoardOptions storeWrong = board([](BoardOptions& o) { o.storeWrong = true; });
+    const BoardOptions flagsAsZero = board([](BoardOptions& o) { o.flagsAsZero = true; });
+    const BoardOptions noCw = board([](BoardOptions& o) { o.noIdentifierLine = true; });
+    const BoardOptions lateCw = board([](BoardOptions& o) { o.cwDelayMs = 2450; });
+    QTest::newRow("verified") << normal << settings << identifier << qint64(-1) << false
+                              << int(Outcome::Done) << QStringList{} << qint64(8000);
+    QTest::newRow("stores something else")
+        << storeWrong << settings << identifier << qint64(-1) << false << int(Outcome::Unverified)
+        << QStringList{"em: Sensibilidade, Indicativo.", "a placa informou: 2108003000010 1QPY2XX2"}
+        << qint64(8000);
+    // A value read back cannot see it: 2 and 0 both read as "off".
+    QTest::newRow("a flag digit 2 stored as 0")
+        << flagsAsZero << QByteArray("3012003002010") << identifier << qint64(-1) << false
+        << int(Outcome::Unverified)
+        << QStringList{"em: Roger Bip.", "Enviado: 3012003002010 1 PY2XX2",
+                       "a placa informou: 3012003000010 1 PY2XX2"}
+        << qint64(8000);
+    // The CW line 2.45 s behind its settings line is waited for, as a read
+    // waits, and the identifier checked too.
+    QTest::newRow("late CW line") << lateCw << settings << identifier << qint64(-1) << false
+                                  << int(Outcome::Done) << QStringList{} << qint64(10450);
+    QTest::newRow("late CW line, identifier stored otherwise")
+        << board([](BoardOptions& o) {
+               o.cwDelayMs = 2450;
+               o.flagsAsZero = true;
+           })
+        << settings << QByteArray("2 PY2XX2") << qint64(-1) << false << int(Outcome::Unverified)
+        << QStringList{"em: Identificador CW."} << qint64(10450);
+    // Without a CW line only the settings can be checked; they still are.
+    QTest::newRow("no CW line") << noCw << settings << identifier << qint64(-1) << false
+                                << int(Outcome::Done) << QStringList{} << qint64(10800);
+    QTest::newRow("no CW line, settings stored otherwise") << board([](BoardOptions& o) {
+        o.noIdentifierLine = true;
+        o.storeWrong = true;
+    }) << settings << identifier << qint64(-1) << false << int(Outcome::Unverified)
+                                                           << QStringList{"em: Sensibilidade."}
+                                                           << qint64(10800);
     QTest::newRow("no report after the restart")
-        << false << true << int(Outcome::Unverified) << "não enviou o relatório" << qint64(10300);
+        << normal << settings << identifier << qint64(-1) << true << int(Outcome::Unverified)
+        << QStringList{"não enviou o relatório"} << qint64(10300);
+    // A lost line, not a board that said nothing.
+    QTest::newRow("line lost during the check")
+        << normal << settings << identifier << qint64(7500) << false << int(Outcome::LineLost)
+        << QStringList{"caiu antes de a placa, reiniciada", "2008003000010 1 PY2XX2"}
+        << qint64(7550); // the check's next look
+    QTest::newRow("line lost between the settings line and a late CW line")
+        << lateCw << settings << identifier << qint64(8500) << false << int(Outcome::LineLost)
+        << QStringList{"caiu antes de a placa, reiniciada"} << qint64(8550);
 }
 
 void TstEngine::verification()
 {
-    QFETCH(bool, storeWrong);
+    QFETCH(BoardOptions, board);
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, identifier);
+    QFETCH(qint64, lostAt);
     QFETCH(bool, noReport);
     QFETCH(int, outcome);
-    QFETCH(QString, detail);
+    QFETCH(QStringList, detail);
     QFETCH(qint64, endsAt);
-    BoardOptions options;
-    options.storeWrong = storeWrong;
-    Rig rig(options);
-    QVERIFY(rig.write());
+    Rig rig(board);
+    QVERIFY(rig.write(settings, identifier));
     rig.clock->advance(7350);
     if (noReport)
         rig.line->pending.clear();
+    if (lostAt >= 0) {
+        rig.clock->advance(lostAt - 7350);
+        rig.link->loseLine(QStringLiteral("Input/output error"));
+    }
     rig.clock->advance(20000);
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome(outcome)});
     QCOMPARE(rig.finishedAt, endsAt);
     QVERIFY(!rig.line->active);
-    // The success box first, as ever; a warning after it when unconfirmed.
-    QCOMPARE(rig.messages.first(), kSuccess);
+    // One verdict, after the check: the success box only once it passed.
     if (detail.isEmpty()) {
-        QCOMPARE(rig.messages.size(), 1);
-        QVERIFY(rig.log.last().startsWith(QStringLiteral("Verificado: ")));
+        QCOMPARE(rig.messages, QStringList{kSuccess});
+        QVERIFY(rig.log.contains(QStringLiteral("Verificado: ") + settings + ' ' + identifier));
+        // Checked whole wherever the board shows the identifier.
+        QCOMPARE(rig.log.filter(QStringLiteral("não pôde ser conferido")).size(),
+                 board.noIdentifierLine ? 1 : 0);
     } else {
-        QCOMPARE(rig.messages.size(), 2);
-        QCOMPARE(rig.messages.last(),
-                 QStringLiteral("A placa não confirmou as configurações gravadas."));
-        QVERIFY2(rig.details.last().contains(detail), qPrintable(rig.details.last()));
+        QCOMPARE(rig.messages, QStringList{kNotConfirmed});
+        for (const QString& part : detail)
+            QVERIFY2(rig.details.first().contains(part), qPrintable(rig.details.first()));
     }
 }
 
@@ -555,24 +761,44 @@ void TstEngine::lostLineSaysWhatTheBoardMayHold_data()
 {
     QTest::addColumn<qint64>("lostAt");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("before the probe") << qint64(2000) << "Confira se a porta";
+    QTest::addColumn<QStringList>("written"); // what left for the board
+    QTest::addColumn<qint64>("endsAt");
+    // Before the settings text: ended at once, the board said untouched,
+    // and no step that did not happen logged as done.
+    QTest::newRow("before the probe")
+        << qint64(1500) << kUntouched << QStringList{} << qint64(1500);
+    QTest::newRow("after the probe, before the settings text")
+        << qint64(4000) << kUntouched << QStringList{"3100 write *"} << qint64(4000);
     QTest::newRow("after the acknowledgement")
-        << qint64(5000) << "configurações novas do VOX e o identificador antigo";
-    QTest::newRow("after the identifier") << qint64(6500) << "não se sabe se a placa o recebeu";
+        << qint64(5000) << "configurações novas do VOX e o identificador antigo"
+        << QStringList{"3100 write *", "4200 write 2008003000010"} << qint64(6200);
+    QTest::newRow("after the identifier")
+        << qint64(6500) << "não se sabe se a placa o recebeu"
+        << QStringList{"3100 write *", "4200 write 2008003000010", "6200 write 1 PY2XX2"}
+        << qint64(7200);
 }
 
 void TstEngine::lostLineSaysWhatTheBoardMayHold()
 {
     QFETCH(qint64, lostAt);
     QFETCH(QString, detail);
+    QFETCH(QStringList, written);
+    QFETCH(qint64, endsAt);
     Rig rig;
     QVERIFY(rig.write());
     rig.clock->advance(lostAt);
     rig.link->loseLine(QStringLiteral("Input/output error"));
     rig.clock->advance(20000);
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::LineLost});
+    QCOMPARE(rig.finishedAt, endsAt);
     QCOMPARE(rig.messages, QStringList{kFailure});
     QVERIFY2(rig.details.first().contains(detail), qPrintable(rig.details.first()));
+    QCOMPARE(rig.events().filter(QStringLiteral("write")), written);
+    if (!written.contains(QStringLiteral("3100 write *")))
+        QVERIFY2(!rig.log.contains(QStringLiteral("send *")), qPrintable(rig.log.join(u'|')));
+    if (written.size() < 2)
+        QVERIFY2(!rig.log.contains(QStringLiteral("GravConf Timer...")),
+                 qPrintable(rig.log.join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(TstEngine)

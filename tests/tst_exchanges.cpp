@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
 namespace {
 
 const QString kSuccess = QStringLiteral("Configurações enviadas com sucesso!");
@@ -30,6 +32,7 @@ const QString kFailure =
                    "Confirme se a porta serial é a correta e o dispositivo ligado!");
 const QString kNoAnswer = QStringLiteral("Dispositivo sem resposta!");
 const QString kOpenFailed = QStringLiteral("Erro ao tentar conectar-se a porta serial!");
+const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
 
 // The window on the real serial link, its selector on the given port.
 struct Bench {
@@ -82,6 +85,10 @@ private slots:
     void boardHangsUpDuringWrite();
     void boardHangsUpUnderMonitor();
     void closingDuringWriteAsksFirst();
+    void verdictAfterTheCheck();
+    void writeGoesOnlyToTheBoardRead();
+    void signalDuringWrite_data();
+    void signalDuringWrite();
 };
 
 void TstExchanges::readFillsWindow()
@@ -436,17 +443,22 @@ void TstExchanges::boardHangsUpDuringWrite_data()
 {
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("boardLines");
+    QTest::addColumn<QString>("detail");
     // The board opens its line at once; "*" comes at 3.1 s, the settings at
-    // 4.2 s (answered at once), the identifier at 6.2 s.
-    QTest::newRow("before the probe") << "1500" << 0;
-    QTest::newRow("before the settings") << "3600" << 1;
-    QTest::newRow("after the acknowledgement") << "5000" << 2;
+    // 4.2 s (answered at once), the identifier at 6.2 s. Before the
+    // settings text the board is said untouched.
+    const QString untouched = QStringLiteral("a placa não foi alterada");
+    QTest::newRow("before the probe") << "1500" << 0 << untouched;
+    QTest::newRow("before the settings") << "3600" << 1 << untouched;
+    QTest::newRow("after the acknowledgement")
+        << "5000" << 2 << "configurações novas do VOX e o identificador antigo";
 }
 
 void TstExchanges::boardHangsUpDuringWrite()
 {
     QFETCH(QString, after);
     QFETCH(int, boardLines);
+    QFETCH(QString, detail);
     BoardProcess board({"--hangup-after", after});
     QVERIFY(board.ok());
     Bench b(board.path());
@@ -456,7 +468,12 @@ void TstExchanges::boardHangsUpDuringWrite()
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 10000);
     // Never a success the board did not see whole.
     QCOMPARE(b.messages(), QStringList{kFailure});
+    QVERIFY2(b.rig.dialogs->details.first().contains(detail),
+             qPrintable(b.rig.dialogs->details.first()));
     QCOMPARE(board.hostSent().size(), boardLines);
+    // No step that did not happen is logged as done.
+    if (boardLines < 2)
+        QVERIFY(!b.logLines().contains(QStringLiteral("GravConf Timer...")));
     QVERIFY(ui(*b.f).Button1->isEnabled());
     QCOMPARE(ui(*b.f).sensibilidade->value(), 17);
     QCOMPARE(ui(*b.f).Memo1->toPlainText().count(QStringLiteral("Conexão perdida")), 1);
@@ -512,6 +529,140 @@ void TstExchanges::closingDuringWriteAsksFirst()
     QVERIFY(f.close());
     QVERIFY(rig.dialogs->questions.isEmpty());
     QVERIFY(!rig.line->active);
+}
+
+void TstExchanges::verdictAfterTheCheck()
+{
+    for (const bool storeWrong : {false, true}) {
+        WindowRig rig;
+        BoardOptions options;
+        options.storeWrong = storeWrong;
+        rig.line = std::make_shared<FakeLine>(options);
+        rig.ports->names = {QStringLiteral("FAKE0")};
+        Tfrm& f = rig.make();
+        ui(f).sensibilidade->setValue(6);
+        ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+        // Whatever box comes, the check must be over: the port let go.
+        QList<bool> portHeld;
+        rig.dialogs->whileOpen = [&](const QString&) { portHeld << rig.line->active; };
+        ui(f).Button1->setEnabled(true);
+        ui(f).Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
+        // One verdict: the success box once the check passed, or the
+        // warning alone.
+        QCOMPARE(rig.dialogs->messages, QStringList{storeWrong ? kNotConfirmed : kSuccess});
+        QCOMPARE(portHeld, QList<bool>{false});
+    }
+}
+
+void TstExchanges::writeGoesOnlyToTheBoardRead()
+{
+    // Board B is read, then board D takes its place under the same name.
+    WindowRig rig;
+    BoardOptions b;
+    b.settings = "2515000501911";
+    b.identifier = "1 PY2XX3";
+    rig.line = std::make_shared<FakeLine>(b);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled() && !rig.line->active, 8000);
+    QCOMPARE(f.settingsText(), QByteArray("2515000501911"));
+    rig.line->board = BoardLogic(BoardOptions{});
+    ui(f).antiloop->setValue(ui(f).antiloop->value() + 10);
+    const qsizetype before = rig.line->events.size();
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
+    // D is left as it was, and the box names both reports.
+    QCOMPARE(rig.dialogs->messages, QStringList{"A placa na porta não é a que foi lida."});
+    const QString detail = rig.dialogs->details.first();
+    for (const char* part : {"2515000501911 1 PY2XX3", "0512003000010 0      0"})
+        QVERIFY2(detail.contains(QLatin1String(part)), qPrintable(detail));
+    QCOMPARE(rig.line->board.settings(), QByteArray("0512003000010"));
+    QStringList written;
+    for (qsizetype i = before; i < rig.line->events.size(); ++i) {
+        if (rig.line->events[i].what.startsWith(QStringLiteral("write")))
+            written << rig.line->events[i].what;
+    }
+    QCOMPARE(written, QStringList{"write *"});
+
+    // A fresh read of D, and the write goes on.
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled() && !rig.line->active, 8000);
+    ui(f).sensibilidade->setValue(9);
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
+    QCOMPARE(rig.dialogs->messages.last(), kSuccess);
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("09"));
+
+    // Another port, chosen knowingly after the question: written there.
+    rig.line->openableDevices << QStringLiteral("FAKE1");
+    rig.ports->names << QStringLiteral("FAKE1");
+    f.pollPorts();
+    QTRY_VERIFY(ui(f).cmbSerial->findText(QStringLiteral("FAKE1")) >= 0);
+    ui(f).cmbSerial->setCurrentText(QStringLiteral("FAKE1"));
+    rig.line->board = BoardLogic(b);
+    rig.dialogs->confirmAnswer = true;
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() && !rig.line->active, 15000);
+    QCOMPARE(rig.dialogs->questions.size(), 1);
+    QCOMPARE(rig.dialogs->messages.last(), kSuccess);
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("09"));
+}
+
+void TstExchanges::signalDuringWrite_data()
+{
+    QTest::addColumn<QString>("after");   // the line event the first signal follows
+    QTest::addColumn<bool>("second");     // a second signal once the first was taken
+    QTest::addColumn<int>("identifiers"); // identifier texts the board stored
+    QTest::addColumn<QString>("said");
+    QTest::newRow("before the settings text")
+        << "write *" << false << 0
+        << "Interrompido antes do envio das configurações: a placa não foi alterada.";
+    QTest::newRow("after the settings text: the identifier follows")
+        << "write 0612003000010" << false << 1
+        << "Interrompido depois do envio do identificador CW: a placa confirmou";
+    QTest::newRow("a second signal stops at once")
+        << "write 0612003000010" << true << 0
+        << "Interrompido de novo antes do envio do identificador CW";
+}
+
+void TstExchanges::signalDuringWrite()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, second);
+    QFETCH(int, identifiers);
+    QFETCH(QString, said);
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    Tfrm& f = rig.make();
+    QList<int> quit;
+    connect(&f, &Tfrm::quitRequested, &f, [&](int status) { quit << status; });
+    ui(f).sensibilidade->setValue(6);
+    ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+    ui(f).Button1->setEnabled(true);
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.line->eventNames().contains(after), 8000);
+    // The window's own handler takes the signal during a write; without it
+    // this process would end here.
+    struct sigaction now { };
+    QVERIFY(::sigaction(SIGTERM, nullptr, &now) == 0);
+    QVERIFY(now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN);
+    ::raise(SIGTERM);
+    if (second) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ui(f).Memo1->toPlainText().contains(QStringLiteral("Outro sinal interrompe já.")),
+            2000);
+        ::raise(SIGTERM);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(quit, QList<int>{128 + SIGTERM}, 8000);
+    QVERIFY(!rig.line->active);
+    QCOMPARE(rig.line->board.configurationsDone(), identifiers);
+    const QString log = ui(f).Memo1->toPlainText();
+    QVERIFY2(log.contains(said), qPrintable(log));
+    // Never the closing check of a write that was stopped.
+    QVERIFY2(!log.contains(QStringLiteral("Verificado")), qPrintable(log));
 }
 
 QTEST_MAIN(TstExchanges)

@@ -519,6 +519,8 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->questions.size(), 2);
+    // A box missing fails this function, not the whole executable.
+    QCOMPARE(rig.dialogs->messages.size(), 1);
     QVERIFY2(rig.dialogs->details.last().contains(QStringLiteral("CW=")),
              qPrintable(rig.dialogs->details.join(u'|')));
     QVERIFY(!rig.line->active);
@@ -626,8 +628,10 @@ void TstWindow::windowBoxesSayHowBad()
     ui(f).MenuItem3->trigger();
     QCOMPARE(rig.dialogs->icons, QList<Dialogs::Icon>{Dialogs::Icon::Critical});
 
-    f.applyReport(kFullReport);
-    ui(f).Button1->setEnabled(true); // as after a read
+    // As after a read of the board on the line (a write goes only to the
+    // board that was read).
+    f.applyReport("VOX v1.3\r\n" + kMark + "0512003000010CW=0      0\r\n");
+    ui(f).Button1->setEnabled(true);
     ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
     ui(f).Button1->click();
     QCOMPARE(rig.dialogs->icons.size(), 2);
@@ -784,6 +788,7 @@ void TstWindow::readAndWriteLeaveATrace()
     ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
     QCOMPARE(shown, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QVERIFY(!steps.isEmpty());
     QCOMPARE(steps.last().at(1).toInt(), 6);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), bar->maximum());

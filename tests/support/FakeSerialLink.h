@@ -117,10 +117,22 @@ private:
             // The report comes after the boot delay, in the pieces a slow
             // line would carry.
             m_line->pending.clear();
-            qint64 due = m_line->now() + m_line->board.options().bootDelayMs;
-            for (const QByteArray& piece : m_line->board.fragments(m_line->board.bootOutput())) {
-                m_line->pending.append({due, piece});
-                due += m_line->board.options().fragmentGapMs;
+            const BoardOptions& o = m_line->board.options();
+            qint64 due = m_line->now() + o.bootDelayMs;
+            // A CW line printed by a second routine comes cwDelayMs after
+            // the settings line.
+            const QByteArray output = m_line->board.bootOutput();
+            const qsizetype cwLine = o.cwDelayMs > 0 ? output.indexOf("\nCW=") + 1 : 0;
+            const QByteArrayList parts = cwLine > 0
+                ? QByteArrayList{output.left(cwLine), output.mid(cwLine)}
+                : QByteArrayList{output};
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    due += o.cwDelayMs - o.fragmentGapMs;
+                for (const QByteArray& piece : m_line->board.fragments(parts[i])) {
+                    m_line->pending.append({due, piece});
+                    due += o.fragmentGapMs;
+                }
             }
         }
         state = on;

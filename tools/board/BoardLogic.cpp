@@ -12,6 +12,17 @@ const QByteArray kSettingsRefused = QByteArrayLiteral("CONFERR\r\n");
 const QByteArray kIdentifierAck = QByteArrayLiteral("CWOK\r\n");
 constexpr qsizetype kSettingsLength = 13;
 constexpr qsizetype kIdentifierLength = 8;
+// Where the on/off digits are: roger beep, wave, debug; the CW flag.
+constexpr int kSettingsFlags[] = {9, 11, 12};
+constexpr int kIdentifierFlag = 0;
+
+void zeroFlags(QByteArray& text, std::initializer_list<int> places)
+{
+    for (const int at : places) {
+        if (text.at(at) != '1')
+            text[at] = '0';
+    }
+}
 
 bool allDigits(const QByteArray& text)
 {
@@ -79,6 +90,9 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
                 m_mode = Mode::Normal;
             } else {
                 m_settings = m_pending;
+                if (m_options.flagsAsZero)
+                    zeroFlags(m_settings,
+                              {kSettingsFlags[0], kSettingsFlags[1], kSettingsFlags[2]});
                 // A faulty board: one digit of the sensitivity flipped.
                 if (m_options.storeWrong)
                     m_settings[1] = m_settings.at(1) == '9' ? '8' : char(m_settings.at(1) + 1);
@@ -92,6 +106,8 @@ QByteArray BoardLogic::receive(const QByteArray& bytes)
             if (m_pending.size() < kIdentifierLength)
                 break;
             m_identifier = m_pending;
+            if (m_options.flagsAsZero)
+                zeroFlags(m_identifier, {kIdentifierFlag});
             if (m_options.storeWrong)
                 m_identifier[1] = m_identifier.at(1) == 'Q' ? 'R' : 'Q';
             ++m_configurationsDone;
@@ -127,6 +143,7 @@ struct Options {
     QCommandLineOption storeWrong{"store-wrong",
                                   "Acknowledge settings but store another sensitivity and "
                                   "call sign."};
+    QCommandLineOption flagsAsZero{"flags-as-zero", "Store any on/off digit other than 1 as 0."};
     QCommandLineOption noCw{"no-cw",
                             "Print the report without its CW line (the identifier is still "
                             "received and stored)."};
@@ -147,8 +164,8 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOption(cwDelay);
-        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, noCw, slow,
-                           bootDelay, hangupAfter, modemLines});
+        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, flagsAsZero,
+                           noCw, slow, bootDelay, hangupAfter, modemLines});
     }
 };
 
@@ -213,6 +230,7 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     result.refuse = parser.isSet(o.refuse);
     result.badField = parser.isSet(o.badField);
     result.storeWrong = parser.isSet(o.storeWrong);
+    result.flagsAsZero = parser.isSet(o.flagsAsZero);
     result.noIdentifierLine = parser.isSet(o.noCw);
     if (parser.isSet(o.slow))
         result.fragmentBytes = 3;

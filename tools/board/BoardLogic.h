@@ -22,13 +22,15 @@ struct BoardOptions {
     QByteArray identifier = "0      0";    // 8 characters, as after "CW="
     bool silent = false;                   // prints nothing, answers nothing, stores nothing
     bool refuse = false; // answers settings "CONFERR\r\n", keeps the old ones, skips the identifier
-    bool badField = false;   // the report's sensitivity field reads "Z5"
-    bool storeWrong = false; // acknowledges, but stores another sensitivity and call sign
-    int bootDelayMs = 700;   // from reset to bootOutput()
-    int cwDelayMs = 0;       // the report's CW line comes this long after its settings line
-    int fragmentBytes = 0;   // output piece size for a slow line; 0 = all at once
-    int fragmentGapMs = 30;  // pause between pieces when fragmentBytes > 0
-    int hangupAfterMs = -1;  // the line dies this long after start; -1 = never
+    bool badField = false;    // the report's sensitivity field reads "Z5"
+    bool storeWrong = false;  // acknowledges, but stores another sensitivity and call sign
+    bool flagsAsZero = false; // stores any flag digit other than 1 as 0, as firmware that
+                              // keeps flags as bits would
+    int bootDelayMs = 700;    // from reset to bootOutput()
+    int cwDelayMs = 0;        // the report's CW line comes this long after its settings line
+    int fragmentBytes = 0;    // output piece size for a slow line; 0 = all at once
+    int fragmentGapMs = 30;   // pause between pieces when fragmentBytes > 0
+    int hangupAfterMs = -1;   // the line dies this long after start; -1 = never
     // Socket where the host's DTR and RTS changes arrive (tests/modemlines);
     // empty: none arrive, and the board restarts on a timer after a write.
     QString modemLines;
@@ -80,8 +82,9 @@ private:
 
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --identifier 8 printable ASCII characters, --cw-delay MS, --silent,
-// --refuse, --bad-field, --store-wrong, --no-cw, --slow (3 bytes every 30 ms), --boot-delay MS,
-// --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and returns the defaults.
+// --refuse, --bad-field, --store-wrong, --flags-as-zero, --no-cw, --slow (3 bytes every 30 ms),
+// --boot-delay MS, --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and
+// returns the defaults.
 BoardOptions ParseBoardOptions(const QStringList& args, QString* error);
 
 // The option list for --help.
