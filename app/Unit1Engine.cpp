@@ -165,6 +165,9 @@ void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine
     case O::Unverified:
         why = QStringLiteral("a placa não confirmou o que guardou");
         break;
+    case O::OtherBoard:
+        why = QStringLiteral("a placa não é a que foi lida; nada foi enviado");
+        break;
     case O::Done:
     case O::Abandoned:
         break;
@@ -182,6 +185,9 @@ void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine
     } else if (outcome == O::Unverified) {
         showOutcome(Outcome::Failed, QStringLiteral("Gravado sem conferir"),
                     QStringLiteral("Gravado em %1 sem conferir").arg(port), why);
+    } else if (outcome == O::OtherBoard) {
+        showOutcome(Outcome::Failed, QStringLiteral("Nada gravado"),
+                    QStringLiteral("Nada gravado em %1").arg(port), why);
     } else {
         showOutcome(Outcome::Failed, QStringLiteral("Gravação falhou"),
                     QStringLiteral("Gravação em %1 falhou").arg(port), why);

@@ -87,10 +87,10 @@ struct Rig {
                const QByteArray& identifier = "1 PY2XX2",
                std::optional<DeviceReport> boardRead = std::nullopt)
     {
-        const GatedText id = BoardTextGate::Pass(BoardText::Identifier, identifier);
+        GatedText id = BoardTextGate::Pass(BoardText::Identifier, identifier);
         return engine->startWrite(QStringLiteral("FAKE0"),
                                   {BoardTextGate::Pass(BoardText::Settings, settings),
-                                   [id] { return id; }, std::move(boardRead)});
+                                   [id = std::move(id)] { return id; }, std::move(boardRead)});
     }
 
     // The backups written so far, oldest first.

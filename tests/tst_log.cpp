@@ -702,7 +702,8 @@ void TstLog::clearFromTheMenu()
     for (QAction* a : menu->actions())
         if (a->text() == QStringLiteral("Limpar"))
             clear = a;
-    QVERIFY(clear);
+    if (!clear)
+        QFAIL("the log's menu has no \"Limpar\"");
     clear->trigger();
     QCOMPARE(s.log.toPlainText(), QString());
     s.log.addLine(QStringLiteral("depois"));
