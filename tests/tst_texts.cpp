@@ -255,10 +255,10 @@ void TstTexts::gate_data()
     QTest::addColumn<bool>("identifier");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("named");
-    const auto settings = [](const char* name, const QByteArray& text, QStringList named) {
+    const auto settings = [](const char* name, const QByteArray& text, const QStringList& named) {
         QTest::newRow(name) << false << text << named;
     };
-    const auto identifier = [](const char* name, const QByteArray& text, QStringList named) {
+    const auto identifier = [](const char* name, const QByteArray& text, const QStringList& named) {
         QTest::newRow(name) << true << text << named;
     };
     // A board's own texts pass, whatever the window can show of them.
