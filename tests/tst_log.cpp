@@ -662,6 +662,11 @@ void TstLog::underscoresStayInTheirRow()
 
 void TstLog::columnsLineUp()
 {
+#ifdef Q_OS_WIN
+    // Offscreen on Windows, Qt reads faces from a folder (DejaVu under Wine),
+    // which lacks Windows' fixed font (Courier New): nothing to measure here.
+    QSKIP("the offscreen platform on Windows has no Courier New");
+#endif
     // The log's font gives every character one width, so that hex rows and
     // the stamps' column line up whatever the characters.
     ShownLog s;

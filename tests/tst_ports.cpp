@@ -296,6 +296,9 @@ void TstPorts::writeGoesToTheBoardThatWasRead()
 
 void TstPorts::portsNamedByPathAndAdapter()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Linux device paths; on Windows a port's path is its name (COM3)");
+#endif
     // Each item is the port's one name (PortLabel): the path and its
     // adapter, readable whole in the list dropped down; closed, the
     // selector shows the path, and the path is what opens.

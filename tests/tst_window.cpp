@@ -684,6 +684,12 @@ void TstWindow::shiftF10OpensContextMenus()
 
 void TstWindow::outcomeLineAfterEveryAction()
 {
+#ifdef Q_OS_WIN
+    // Offscreen on Windows the window draws in the folder's DejaVu, wider
+    // than Windows' dialog font; tst_controls measures the window in Wine's
+    // Tahoma on the Windows platform.
+    QSKIP("the offscreen platform on Windows draws in another font than Windows");
+#endif
     // Read, write, save and open each leave their word in the window,
     // beside the sensitivity caption and inside the window's own size, and
     // give it to a screen reader.
@@ -852,6 +858,11 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
         else
             qputenv("XDG_DATA_HOME", dataHome);
     });
+#ifdef Q_OS_WIN
+    // Windows gives the backup folder from its own settings (APPDATA), which
+    // a test cannot make unusable the way a plain file as XDG_DATA_HOME does.
+    QSKIP("the backup folder cannot be made unusable on Windows");
+#endif
     QTemporaryDir dir;
     QFile notAFolder(dir.filePath(QStringLiteral("arquivo")));
     QVERIFY(notAFolder.open(QIODevice::WriteOnly));
