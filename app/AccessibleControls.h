@@ -4,7 +4,7 @@
 #include <QLabel>
 
 // Classes of their own for the controls whose accessible interface the
-// window gives (Unit1.cpp): Qt asks interface factories by class name, most
+// window gives (MainWindow.cpp): Qt asks interface factories by class name, most
 // derived first, so only a class name of ours reaches the window's factory
 // before Qt's own.
 

@@ -22,33 +22,33 @@ inline constexpr int kClientMargin = 8;
 inline constexpr int kFontHeight = 17;
 
 // On the window (the settings' controls stand in SettingControls).
-inline constexpr Place Label2{0, 0, 360, 48};
+inline constexpr Place kTitle{0, 0, 360, 48};
 inline constexpr int kHeadingFontHeight = 26;
-inline constexpr Place Label1{12, 56, 0, 0};
-inline constexpr Place cmbSerial{72, 48, 108, 33};
-inline constexpr Place Label9{84, 56, 36, 25};
-inline constexpr Place Button2{192, 48, 64, 36};
-inline constexpr Place Button1{264, 48, 92, 36};
+inline constexpr Place kSerialLabel{12, 56, 0, 0};
+inline constexpr Place kPortSelector{72, 48, 108, 33};
+inline constexpr Place kPortPlaceholder{84, 56, 36, 25};
+inline constexpr Place kReadButton{192, 48, 64, 36};
+inline constexpr Place kWriteButton{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
 // A thin bar in the gap under both buttons: shown while an exchange runs.
-inline constexpr Place progresso{192, 87, 164, 6};
+inline constexpr Place kExchangeBar{192, 87, 164, 6};
 // The outcome line below the bar: its text height, and the room it keeps
 // from the sensitivity caption's end.
 inline constexpr int kOutcomeFontHeight = 17;
 inline constexpr int kOutcomeGap = 12;
-inline constexpr Place Label10{12, 420, 0, 0};
-inline constexpr Place Label6{12, 420, 348, 36};
-inline constexpr Place GroupBox1{372, 12, 278, 446};
+inline constexpr Place kVersionLabel{12, 420, 0, 0};
+inline constexpr Place kMakerLink{12, 420, 348, 36};
+inline constexpr Place kPanel{372, 12, 278, 446};
 
-// Inside GroupBox1, relative to its client area, which starts below the
-// caption line.
+// Inside the troubleshooting panel, relative to its client area, which
+// starts below the caption line.
 inline constexpr int kGroupClientLeft = 2;
 inline constexpr int kGroupClientTop = 30;
-inline constexpr Place dadosconf{12, 36, 252, 33};
+inline constexpr Place kSettingsTextView{12, 36, 252, 33};
 inline constexpr int kEditLabelGap = 3; // between a labelled edit and its label above
-inline constexpr Place ToggleBox1{12, 72, 252, 38};
-inline constexpr Place Memo1{12, 120, 249, 216};
-inline constexpr Place CheckBox2{158, -24, 0, 0};
+inline constexpr Place kMonitorToggle{12, 72, 252, 38};
+inline constexpr Place kLogView{12, 120, 249, 216};
+inline constexpr Place kShowRepliesCheck{158, -24, 0, 0};
 
 // Where a window of frame goes: where it was placed when it fits the
 // screen's available area, else moved (no more than needed) inside it; a

@@ -1,6 +1,6 @@
 #include "FontconfigWarmup.h"
+#include "MainWindow.h"
 #include "QtTranslations.h"
-#include "Unit1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -188,14 +188,15 @@ int main(int argc, char* argv[])
         return rc;
     fonts.wait();
     InstallQtTranslations(app);
-    Tfrm frm;
+    MainWindow mainWindow;
     // A signal that stopped a write ends the program once the board is safe.
-    QObject::connect(&frm, &Tfrm::quitRequested, &app,
+    QObject::connect(&mainWindow, &MainWindow::quitRequested, &app,
                      [](int status) { QCoreApplication::exit(status); });
-    frm.show();
+    mainWindow.show();
     // The icon once the window is up: decoding it and handing it to the
     // window manager held the window back by about 6 ms.
-    QTimer::singleShot(
-        0, &frm, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelmaro.png"))); });
+    QTimer::singleShot(0, &mainWindow, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelmaro.png")));
+    });
     return QApplication::exec();
 }

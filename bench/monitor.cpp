@@ -33,13 +33,13 @@
 //     stream costs with Qt's text widget alone
 #include "CpuTime.h" // this process only: the writer is a child
 #include "FakePorts.h"
-#include "FrmControls.h"
-#include "LogMemo.h"
+#include "LogView.h"
+#include "MainWindow.h"
 #include "Pty.h"
 #include "RecordingDialogs.h"
 #include "SerialPort.h"
 #include "StreamText.h"
-#include "Unit1.h"
+#include "WindowControls.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -95,21 +95,21 @@ void spin(int ms)
 struct Window {
     std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
     std::shared_ptr<PortSet> ports = std::make_shared<PortSet>();
-    std::unique_ptr<Tfrm> frm;
+    std::unique_ptr<MainWindow> mainWindow;
 
     explicit Window(const QString& port)
     {
         ports->names = {port};
-        TfrmServices services;
+        MainWindowServices services;
         services.serial = std::make_unique<SerialPort>();
         services.ports = std::make_unique<FakePortEnumerator>(ports);
         services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
-        frm = std::make_unique<Tfrm>(std::move(services));
-        frm->show();
-        frm->showTroubleshooting();
+        mainWindow = std::make_unique<MainWindow>(std::move(services));
+        mainWindow->show();
+        mainWindow->showTroubleshooting();
         spin(500);
-        ui(*frm).ToggleBox1->click();
-        if (!ui(*frm).LazSerial->active() || !dialogs->messages.isEmpty()
+        ui(*mainWindow).ToggleBox1->click();
+        if (!ui(*mainWindow).LazSerial->active() || !dialogs->messages.isEmpty()
             || !dialogs->errors.isEmpty())
             die("the monitor did not open the port");
         spin(300); // bytes sent before the opening are dropped by it
@@ -147,14 +147,14 @@ int latency(int samples, bool longLines)
     if (!pty.ok())
         die("no pseudo-terminal");
     Window w(pty.path());
-    LogMemo* log = ui(*w.frm).Memo1;
+    LogView* log = ui(*w.mainWindow).Memo1;
 
     std::vector<std::atomic<qint64>> written(static_cast<size_t>(samples));
     std::vector<qint64> inDoc(size_t(samples), 0), painted(size_t(samples), 0);
     int nextInDoc = 0;
     int nextPainted = 0;
 
-    QObject::connect(log, &LogMemo::rowsChanged, [&] {
+    QObject::connect(log, &LogView::rowsChanged, [&] {
         const qint64 t = nowNs();
         // New lines are at the end: walk back to the first one already seen.
         int newest = -1;
@@ -359,10 +359,10 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     double toggleMs = 0;
     if (w) {
         const qint64 clicked = nowNs();
-        FrmControls(*w->frm).ToggleBox1->click();
+        WindowControls(*w->mainWindow).ToggleBox1->click();
         QCoreApplication::processEvents();
         toggleMs = double(nowNs() - clicked) / 1e6;
-        if (ui(*w->frm).LazSerial->active())
+        if (ui(*w->mainWindow).LazSerial->active())
             die("the toggle did not close the port");
     }
     ::kill(child, SIGKILL);
@@ -385,7 +385,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     const auto cpuPct = [&](size_t from, size_t to) {
         return (cpuAt[to] - cpuAt[from]) / (t[to] - t[from]) * 100.0;
     };
-    const LogMemo* log = w ? ui(*w->frm).Memo1 : nullptr;
+    const LogView* log = w ? ui(*w->mainWindow).Memo1 : nullptr;
     const QTextDocument* doc = r && r->log ? r->log->document() : nullptr;
     const char* streamName = g_stream == Stream::Garbage ? "_aa"
         : g_stream == Stream::ZeroWidth                  ? "_zw"
@@ -418,7 +418,7 @@ int hour(bool longLines)
 {
     Pty pty;
     Window w(pty.path());
-    LogMemo* log = FrmControls(*w.frm).Memo1;
+    LogView* log = WindowControls(*w.mainWindow).Memo1;
     const std::string_view text = longLines ? std::string_view(kLongText, sizeof kLongText - 1)
                                             : std::string_view(kStreamText, sizeof kStreamText - 1);
     QByteArray hourOfText;

@@ -11,10 +11,10 @@
 //     "write_steps <step> <ms> ..." the board's view of the last run's gaps
 #include "BoardProcess.h"
 #include "FakePorts.h"
-#include "FrmControls.h"
+#include "MainWindow.h"
 #include "RecordingDialogs.h"
 #include "SerialPort.h"
-#include "Unit1.h"
+#include "WindowControls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,11 +53,11 @@ int main(int argc, char* argv[])
     dialogs->confirmAnswer = true;
     auto ports = std::make_shared<PortSet>();
     ports->names = {board.path()};
-    TfrmServices services;
+    MainWindowServices services;
     services.serial = std::make_unique<SerialPort>();
     services.ports = std::make_unique<FakePortEnumerator>(ports);
     services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
-    Tfrm f(std::move(services));
+    MainWindow f(std::move(services));
     f.show();
 
     // A 10 ms heartbeat on the window's thread: how late it ever comes

@@ -3,7 +3,7 @@
 #include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
-#include "RUtils.h"
+#include "TextTools.h"
 
 #include <algorithm>
 
@@ -81,7 +81,7 @@ std::optional<QString> applyOne(const SettingDescription& row, const QString& va
     }
     case SettingKind::Text: {
         // Typed in any case, as the window raises letters as they are typed.
-        const QString text = RUtils::UpperCaseAscii(value).trimmed();
+        const QString text = TextTools::UpperCaseAscii(value).trimmed();
         const QString problem =
             Settings::CallsignProblem(text, QStringLiteral("o valor \"%1\"").arg(value));
         if (!problem.isEmpty())

@@ -1,14 +1,14 @@
 #include "DeviceTexts.h"
 
 #include "Errors.h"
-#include "RUtils.h"
-#include "StrToInt.h"
+#include "IntegerText.h"
+#include "TextTools.h"
 
 namespace DeviceTexts {
 
 // A reply is searched whole: a zero byte the board or the adapter sent at
 // reset must not hide the report behind it.
-constexpr RUtils::ZeroByte kWholeReply = RUtils::ZeroByte::IsData;
+constexpr TextTools::ZeroByte kWholeReply = TextTools::ZeroByte::IsData;
 
 static QString incomplete()
 {
@@ -104,7 +104,7 @@ void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into, Set
         case SettingKind::Number:
         case SettingKind::Choice:
             try {
-                row.setNumber(read, StrToInt(field));
+                row.setNumber(read, ParseInteger(field));
             } catch (const FieldError&) {
                 throw;
             } catch (const QuelmaroError& e) {
@@ -115,7 +115,7 @@ void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into, Set
             row.setNumber(read, field.at(0) == '1');
             break;
         case SettingKind::Text:
-            row.setText(read, RUtils::TrimControls(field));
+            row.setText(read, TextTools::TrimControls(field));
             break;
         }
     }
@@ -138,19 +138,19 @@ CwIdentifier ParseIdentifierText(const QByteArray& bytes)
 
 bool HoldsReport(const QByteArray& reply)
 {
-    return RUtils::Pieces(reply, kSectionMark, kWholeReply).size() >= 2;
+    return TextTools::Pieces(reply, kSectionMark, kWholeReply).size() >= 2;
 }
 
 DeviceReport ParseDeviceReport(const QByteArray& reply)
 {
-    const RUtils::TArrayOfString sections = RUtils::Pieces(reply, kSectionMark, kWholeReply);
+    const QByteArrayList sections = TextTools::Pieces(reply, kSectionMark, kWholeReply);
     if (sections.size() < 2)
         throw QuelmaroError(incomplete());
     const QByteArray& data = sections.at(1);
     DeviceReport r;
     r.settings = ParseSettingsText(data);
     r.settingsText = data.left(Settings::TextLength(BoardText::Settings));
-    const RUtils::TArrayOfString cw = RUtils::Pieces(data, kCwMarker, kWholeReply);
+    const QByteArrayList cw = TextTools::Pieces(data, kCwMarker, kWholeReply);
     if (cw.size() >= 2) {
         r.identifier = ParseIdentifierText(cw.at(1));
         r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier));
@@ -160,7 +160,7 @@ DeviceReport ParseDeviceReport(const QByteArray& reply)
 
 bool IsAcknowledgement(const QByteArray& reply)
 {
-    return RUtils::Pieces(reply, kAckMarker, kWholeReply).size() >= 2;
+    return TextTools::Pieces(reply, kAckMarker, kWholeReply).size() >= 2;
 }
 
 } // namespace DeviceTexts

@@ -2,7 +2,7 @@
 // it: split at every delimiter, then drop an empty last piece; a zero byte
 // ends the text. Input: first byte = delimiter length (0..4), the delimiter,
 // then the text.
-#include "RUtils.h"
+#include "TextTools.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +18,10 @@ namespace {
     std::abort();
 }
 
-RUtils::TArrayOfString referencePieces(std::string_view text, std::string_view delimiter)
+QByteArrayList referencePieces(std::string_view text, std::string_view delimiter)
 {
     text = text.substr(0, text.find('\0'));
-    RUtils::TArrayOfString all;
+    QByteArrayList all;
     if (delimiter.empty()) {
         all.append(QByteArray(text.data(), qsizetype(text.size())));
     } else {
@@ -40,7 +40,7 @@ RUtils::TArrayOfString referencePieces(std::string_view text, std::string_view d
 
 void checkTrim(const QByteArray& text)
 {
-    const QByteArray t = RUtils::TrimControls(text);
+    const QByteArray t = TextTools::TrimControls(text);
     const auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
     if (!t.isEmpty() && (low(t.front()) || low(t.back())))
         fail("TrimControls left a control at an end", text, {});
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray delimiter(bytes, qsizetype(delimiterLength));
     const QByteArray text(bytes + delimiterLength, qsizetype(size - 1 - delimiterLength));
 
-    const RUtils::TArrayOfString got = RUtils::Pieces(text, delimiter);
-    const RUtils::TArrayOfString want =
+    const QByteArrayList got = TextTools::Pieces(text, delimiter);
+    const QByteArrayList want =
         referencePieces(std::string_view(text.constData(), size_t(text.size())),
                         std::string_view(delimiter.constData(), size_t(delimiter.size())));
     if (got != want)

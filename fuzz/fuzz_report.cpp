@@ -5,9 +5,9 @@
 #include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
-#include "RUtils.h"
+#include "IntegerText.h"
 #include "SettingsFile.h"
-#include "StrToInt.h"
+#include "TextTools.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -30,7 +30,7 @@ namespace {
 }
 
 // The accepted forms read once more, the digits by std::from_chars.
-std::optional<std::int32_t> referenceStrToInt(std::string_view s)
+std::optional<std::int32_t> referenceParseInteger(std::string_view s)
 {
     size_t i = s.find_first_not_of(" \t");
     if (i == std::string_view::npos)
@@ -64,18 +64,18 @@ std::optional<std::int32_t> referenceStrToInt(std::string_view s)
 
 void checkIntegerConversion(const QByteArray& text)
 {
-    const std::optional<qint32> got = TryStrToInt(text);
-    if (got != referenceStrToInt(std::string_view(text.constData(), size_t(text.size()))))
-        fail("TryStrToInt disagrees with the reference reading", text);
+    const std::optional<qint32> got = TryParseInteger(text);
+    if (got != referenceParseInteger(std::string_view(text.constData(), size_t(text.size()))))
+        fail("TryParseInteger disagrees with the reference reading", text);
     try {
-        const qint32 thrown = StrToInt(text);
+        const qint32 thrown = ParseInteger(text);
         if (!got || thrown != *got)
-            fail("StrToInt accepted what TryStrToInt rejected, or differs", text);
+            fail("ParseInteger accepted what TryParseInteger rejected, or differs", text);
     } catch (const QuelmaroError& e) {
         if (got)
-            fail("StrToInt threw on a valid integer", text);
+            fail("ParseInteger threw on a valid integer", text);
         if (!e.message().endsWith(QLatin1String("\" is an invalid integer")))
-            fail("StrToInt's message lost its ending", text);
+            fail("ParseInteger's message lost its ending", text);
     }
 }
 
@@ -186,7 +186,7 @@ void checkRoundTrip(const uint8_t* data, size_t size)
         if (!(r.settings == s))
             fail("settings changed on the way to the board and back", report);
         CwIdentifier want = id;
-        want.callsign = RUtils::TrimControls(id.callsign);
+        want.callsign = TextTools::TrimControls(id.callsign);
         if (!markerInCall && !(r.identifier && *r.identifier == want))
             fail("identifier changed on the way to the board and back", report);
     } catch (const QuelmaroError&) {

@@ -2,7 +2,7 @@
 // name of its own (not its caption's padding, not the item it shows), the
 // exchanges have keys, the maker's link is reached with Tab and opened with
 // Enter.
-#include "FrmControls.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QAccessible>
@@ -54,11 +54,11 @@ void TstAccessibility::everyControlHasItsOwnName()
 {
     WindowRig rig;
     rig.ports->names = {QStringLiteral("/dev/ttyUSB0")};
-    Tfrm& frm = rig.make();
-    frm.showTroubleshooting();
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    mainWindow.showTroubleshooting();
+    mainWindow.show();
     QList<QAccessibleInterface*> shown;
-    collect(accessible(&frm), shown);
+    collect(accessible(&mainWindow), shown);
     QVERIFY(shown.size() > 20);
     for (QAccessibleInterface* iface : shown) {
         const QString name = iface->text(QAccessible::Name);
@@ -74,7 +74,7 @@ void TstAccessibility::everyControlHasItsOwnName()
             QVERIFY2(name != iface->text(QAccessible::Value), qPrintable(who + ": " + name));
     }
     // The dots behind the selector are not read.
-    QVERIFY(accessible(ui(frm).Label9)->state().invisible);
+    QVERIFY(accessible(ui(mainWindow).Label9)->state().invisible);
 
     struct Expected {
         QObject* control;
@@ -82,19 +82,20 @@ void TstAccessibility::everyControlHasItsOwnName()
         QString name;
     };
     const QList<Expected> expected{
-        {ui(frm).cmbSerial, QAccessible::ComboBox, QStringLiteral("Porta serial")},
-        {ui(frm).Button2, QAccessible::Button, QStringLiteral("1.Ler")},
-        {ui(frm).Button1, QAccessible::Button, QStringLiteral("2.Gravar")},
-        {ui(frm).Label3, QAccessible::StaticText, QStringLiteral("Sensibilidade: 5")},
-        {ui(frm).Label4, QAccessible::StaticText,
+        {ui(mainWindow).cmbSerial, QAccessible::ComboBox, QStringLiteral("Porta serial")},
+        {ui(mainWindow).Button2, QAccessible::Button, QStringLiteral("1.Ler")},
+        {ui(mainWindow).Button1, QAccessible::Button, QStringLiteral("2.Gravar")},
+        {ui(mainWindow).Label3, QAccessible::StaticText, QStringLiteral("Sensibilidade: 5")},
+        {ui(mainWindow).Label4, QAccessible::StaticText,
          QStringLiteral("Tempo de relaxamento (rabicho): 1200 ms")},
-        {ui(frm).CheckBox1, QAccessible::CheckBox, QStringLiteral("Roger Bip")},
-        {ui(frm).Label6, QAccessible::Link, QStringLiteral("Site do fabricante")},
-        {ui(frm).Label10, QAccessible::StaticText, QStringLiteral("Versão 1.3")},
-        {ui(frm).GroupBox1, QAccessible::Grouping, QStringLiteral("Troubleshooting")},
+        {ui(mainWindow).CheckBox1, QAccessible::CheckBox, QStringLiteral("Roger Bip")},
+        {ui(mainWindow).Label6, QAccessible::Link, QStringLiteral("Site do fabricante")},
+        {ui(mainWindow).Label10, QAccessible::StaticText, QStringLiteral("Versão 1.3")},
+        {ui(mainWindow).GroupBox1, QAccessible::Grouping, QStringLiteral("Troubleshooting")},
         // A button that stays pressed is a check box to a screen reader (Qt's role).
-        {ui(frm).ToggleBox1, QAccessible::CheckBox, QStringLiteral("Monitor Serial")},
-        {ui(frm).dadosconf, QAccessible::EditableText, QStringLiteral("Dados de Config: (0)")},
+        {ui(mainWindow).ToggleBox1, QAccessible::CheckBox, QStringLiteral("Monitor Serial")},
+        {ui(mainWindow).dadosconf, QAccessible::EditableText,
+         QStringLiteral("Dados de Config: (0)")},
     };
     for (const Expected& e : expected) {
         QAccessibleInterface* iface = accessible(e.control);
@@ -102,10 +103,11 @@ void TstAccessibility::everyControlHasItsOwnName()
         QCOMPARE(iface->text(QAccessible::Name), e.name);
     }
     // The value is the control's, read as it changes.
-    ui(frm).sensibilidade->setValue(17);
-    QCOMPARE(accessible(ui(frm).Label3)->text(QAccessible::Name),
+    ui(mainWindow).sensibilidade->setValue(17);
+    QCOMPARE(accessible(ui(mainWindow).Label3)->text(QAccessible::Name),
              QStringLiteral("Sensibilidade: 17"));
-    QCOMPARE(accessible(ui(frm).sensibilidade)->valueInterface()->currentValue().toInt(), 17);
+    QCOMPARE(accessible(ui(mainWindow).sensibilidade)->valueInterface()->currentValue().toInt(),
+             17);
 }
 
 void TstAccessibility::settingControlsNamedFromTheTable_data()
@@ -140,8 +142,8 @@ void TstAccessibility::settingControlsNamedFromTheTable()
     QFETCH(QString, name);
     QFETCH(QString, description);
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    QAccessibleInterface* iface = accessible(frm.findChild<QWidget*>(control));
+    MainWindow& mainWindow = rig.make();
+    QAccessibleInterface* iface = accessible(mainWindow.findChild<QWidget*>(control));
     QVERIFY(iface);
     QCOMPARE(int(iface->role()), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
@@ -153,19 +155,19 @@ void TstAccessibility::settingControlsNamedFromTheTable()
 void TstAccessibility::keysReadAndWrite()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    frm.show();
-    frm.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&frm));
-    QSignalSpy read(ui(frm).Button2, &QPushButton::clicked);
-    QSignalSpy write(ui(frm).Button1, &QPushButton::clicked);
+    MainWindow& mainWindow = rig.make();
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    QSignalSpy read(ui(mainWindow).Button2, &QPushButton::clicked);
+    QSignalSpy write(ui(mainWindow).Button1, &QPushButton::clicked);
     // The captions stay; the keys are told in the tooltips and to screen readers.
-    QCOMPARE(ui(frm).Button2->text(), QStringLiteral("1.Ler"));
-    QVERIFY2(ui(frm).Button2->toolTip().endsWith(QLatin1String("(Ctrl+L)")),
-             qPrintable(ui(frm).Button2->toolTip()));
-    QVERIFY2(ui(frm).Button1->toolTip().endsWith(QLatin1String("(Ctrl+G)")),
-             qPrintable(ui(frm).Button1->toolTip()));
-    QCOMPARE(accessible(ui(frm).Button2)
+    QCOMPARE(ui(mainWindow).Button2->text(), QStringLiteral("1.Ler"));
+    QVERIFY2(ui(mainWindow).Button2->toolTip().endsWith(QLatin1String("(Ctrl+L)")),
+             qPrintable(ui(mainWindow).Button2->toolTip()));
+    QVERIFY2(ui(mainWindow).Button1->toolTip().endsWith(QLatin1String("(Ctrl+G)")),
+             qPrintable(ui(mainWindow).Button1->toolTip()));
+    QCOMPARE(accessible(ui(mainWindow).Button2)
                  ->actionInterface()
                  ->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
              QStringList{QStringLiteral("Ctrl+L")});
@@ -173,17 +175,17 @@ void TstAccessibility::keysReadAndWrite()
     // From anywhere in the window; "2.Gravar" only when it may be used.
     // Sent to the window as the system would, so that Qt's shortcut map
     // sees them; focus on a slider, away from the buttons.
-    ui(frm).antiloop->setFocus();
-    QWindow* at = frm.windowHandle();
+    ui(mainWindow).antiloop->setFocus();
+    QWindow* at = mainWindow.windowHandle();
     // A button's key presses it visibly: the click comes a moment later.
     QTest::keyClick(at, Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(at, Qt::Key_L, Qt::ControlModifier);
     QTRY_COMPARE(read.size(), 1);
     QCOMPARE(write.size(), 0);
-    frm.findChild<ExchangeEngine*>(QStringLiteral("engine"))->abandon();
-    ui(frm).Button1->setEnabled(true); // as after a read
+    mainWindow.findChild<ExchangeEngine*>(QStringLiteral("engine"))->abandon();
+    ui(mainWindow).Button1->setEnabled(true); // as after a read
     // The key is the subject here, not the write.
-    QObject::disconnect(ui(frm).Button1, &QPushButton::clicked, &frm, nullptr);
+    QObject::disconnect(ui(mainWindow).Button1, &QPushButton::clicked, &mainWindow, nullptr);
     QTest::keyClick(at, Qt::Key_G, Qt::ControlModifier);
     QTRY_COMPARE(write.size(), 1);
 }
@@ -191,23 +193,23 @@ void TstAccessibility::keysReadAndWrite()
 void TstAccessibility::linkByKeyboard()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    frm.show();
-    frm.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    MainWindow& mainWindow = rig.make();
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
     UrlCatcher catcher;
     const QString scheme = QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)).scheme();
     QDesktopServices::setUrlHandler(scheme, &catcher, "open");
 
     // Tab from the last control of the window reaches the link.
-    ui(frm).cmbIntervalo->setEnabled(true);
-    ui(frm).cmbIntervalo->setFocus();
+    ui(mainWindow).cmbIntervalo->setEnabled(true);
+    ui(mainWindow).cmbIntervalo->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), ui(frm).Label6);
-    QTest::keyClick(ui(frm).Label6, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), ui(mainWindow).Label6);
+    QTest::keyClick(ui(mainWindow).Label6, Qt::Key_Return);
     QCOMPARE(catcher.opened.size(), 1);
     // A screen reader's press does what Enter does.
-    accessible(ui(frm).Label6)
+    accessible(ui(mainWindow).Label6)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     QDesktopServices::unsetUrlHandler(scheme);

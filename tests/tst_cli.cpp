@@ -4,11 +4,11 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "FileStore.h"
-#include "FrmControls.h"
 #include "MonitorView.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "SettingsFileStore.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
@@ -312,7 +312,7 @@ void TstCli::writeRoundTrip()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     WindowRig rig;
     rig.ports->names = {board.path()};
-    Tfrm& f = rig.make(std::make_unique<SerialPort>());
+    MainWindow& f = rig.make(std::make_unique<SerialPort>());
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 5000);
     QCOMPARE(f.settingsText(), QByteArray("0708002501300"));
@@ -449,7 +449,7 @@ void TstCli::jsonOfOneBoardWritesAnother()
     QCOMPARE(sent[4].text, QStringLiteral("1207502001801"));
 
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     rig.dialogs->filePath = path;
     ui(f).MenuItem3->trigger();
     QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
@@ -497,7 +497,7 @@ void TstCli::backupOfValuesBeyondTheLimitsRestores()
 
     // The window does not take what it cannot show, and says what to do.
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     const QByteArray before = f.settingsText();
     rig.dialogs->filePath = backup;
     ui(f).MenuItem3->trigger();
@@ -630,7 +630,7 @@ void TstCli::hostileFilesAreRefused()
     if (!windowRefuses)
         return;
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     const QByteArray before = f.settingsText();
     rig.dialogs->filePath = path;
     ui(f).MenuItem3->trigger();

@@ -2,9 +2,9 @@
 // error box's full stop, the maker's link, the popup menu, typing the call
 // sign, the port selector's tooltips and every caption fitting its control
 // in whatever font the system gives.
-#include "FrmControls.h"
 #include "PixelFont.h"
 #include "PortSelector.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
@@ -95,9 +95,9 @@ private slots:
 void TstControls::captionsGrowWithTheirText()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
     // Two-digit and four-digit values after the layout was made for "( 5 )".
     f.sensibilidade->setValue(25);
     f.relaxamento->setValue(2000);
@@ -155,9 +155,9 @@ void TstControls::linkOpensOnLeftClickOnly()
     QFETCH(bool, releasedOff);
     QFETCH(int, opened);
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
     UrlCatcher catcher;
     const QString scheme = QUrl(QStringLiteral(QUELMARO_TEST_MAKER_URL)).scheme();
     QDesktopServices::setUrlHandler(scheme, &catcher, "open");
@@ -176,17 +176,17 @@ void TstControls::linkOpensOnLeftClickOnly()
 void TstControls::popupMenuFromDisabledButtons()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     // As during an exchange: both buttons disabled.
     f.Button2->setEnabled(false);
     QVERIFY(!f.Button1->isEnabled());
     for (QPushButton* button : {f.Button2, f.Button1}) {
         // Through the window, as the system delivers a right click.
-        const QPoint at = button->mapTo(&frm, button->rect().center());
-        QTest::mouseClick(frm.windowHandle(), Qt::RightButton, {}, at);
+        const QPoint at = button->mapTo(&mainWindow, button->rect().center());
+        QTest::mouseClick(mainWindow.windowHandle(), Qt::RightButton, {}, at);
         QTRY_VERIFY2(f.PopupMenu1->isVisible(), qPrintable(button->objectName()));
         f.PopupMenu1->hide();
     }
@@ -197,9 +197,9 @@ void TstControls::popupMenuFromDisabledButtons()
 void TstControls::callSignEditsAtHumanSpeed()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
     f.chkbeacon->setChecked(true);
     QTRY_VERIFY(f.edtcallsign->isEnabled());
     QLineEdit* e = f.edtcallsign;
@@ -236,9 +236,9 @@ void TstControls::portToolTipsAndListWidth()
         QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"),
         QStringLiteral("CP2102 <USB> to UART"), QStringLiteral("Silicon Labs"),
         QStringLiteral("0001")};
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
 
     const QString tip = f.cmbSerial->itemData(0, Qt::ToolTipRole).toString();
     for (const char* part : {"/dev/ttyUSB0", "CP2102 &lt;USB&gt; to UART",
@@ -264,10 +264,10 @@ void TstControls::portToolTipsAndListWidth()
     // Read when the list changes, not on every tick.
     const int asked = rig.ports->detailQueries;
     for (int i = 0; i < 5; ++i)
-        frm.pollPorts();
+        mainWindow.pollPorts();
     QCOMPARE(rig.ports->detailQueries, asked);
     rig.ports->names.append(QStringLiteral("ttyUSB1"));
-    frm.pollPorts();
+    mainWindow.pollPorts();
     QVERIFY(rig.ports->detailQueries > asked);
     QCOMPARE(f.cmbSerial->itemData(0, Qt::ToolTipRole).toString(), tip);
 }
@@ -289,9 +289,9 @@ void TstControls::portNameEndStaysReadable()
     QFETCH(QString, name);
     WindowRig rig;
     rig.ports->names = {name};
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
-    frm.show();
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
+    mainWindow.show();
     auto* selector = dynamic_cast<PortSelector*>(f.cmbSerial);
     QVERIFY(selector);
     QTRY_COMPARE(selector->currentText(), name);
@@ -311,10 +311,10 @@ void TstControls::sixWideCharactersFit()
 {
     // "WWWWWW" shows whole in the designed field: neither end scrolled off.
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
     f.chkbeacon->setChecked(true);
-    frm.show();
+    mainWindow.show();
     f.edtcallsign->setText(QStringLiteral("WWWWWW"));
     f.edtcallsign->setCursorPosition(6);
     f.edtcallsign->grab(); // lays the text out as it is painted
@@ -392,24 +392,25 @@ void TstControls::fontSizeIsTheLargestThatFits()
 void TstControls::everyCaptionFitsItsControl()
 {
     WindowRig rig;
-    Tfrm& frm = rig.make();
-    FrmControls f(frm);
+    MainWindow& mainWindow = rig.make();
+    WindowControls f(mainWindow);
     f.MenuItem1->trigger(); // the troubleshooting panel's captions too
-    frm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm));
-    qInfo("font: %s, %d px", qPrintable(QFontInfo(frm.font()).family()),
-          QFontInfo(frm.font()).pixelSize());
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    qInfo("font: %s, %d px", qPrintable(QFontInfo(mainWindow.font()).family()),
+          QFontInfo(mainWindow.font()).pixelSize());
 
     struct Caption {
         QWidget* control;
         QRect text; // in the window's coordinates
     };
     QList<Caption> captions;
-    for (QWidget* w : frm.findChildren<QWidget*>()) {
+    for (QWidget* w : mainWindow.findChildren<QWidget*>()) {
         QString text;
         Qt::Alignment alignment;
         const QRect room = captionRoom(w, &text, &alignment);
-        if (!w->isVisibleTo(&frm) || room.isEmpty() || text.trimmed().isEmpty() || covered(w))
+        if (!w->isVisibleTo(&mainWindow) || room.isEmpty() || text.trimmed().isEmpty()
+            || covered(w))
             continue;
         const QFontMetrics metrics = w->fontMetrics();
         const QSize size(metrics.horizontalAdvance(text), metrics.height());
@@ -421,7 +422,7 @@ void TstControls::everyCaptionFitsItsControl()
                                   .arg(room.height());
         QVERIFY2(size.width() <= room.width() && size.height() <= room.height(), qPrintable(where));
         const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, alignment, size, room);
-        captions.append({w, QRect(w->mapTo(&frm, drawn.topLeft()), drawn.size())});
+        captions.append({w, QRect(w->mapTo(&mainWindow, drawn.topLeft()), drawn.size())});
     }
     QVERIFY(captions.size() >= 10);
     for (qsizetype i = 0; i < captions.size(); ++i) {

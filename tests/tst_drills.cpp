@@ -2,10 +2,10 @@
 // while the window reads and while it monitors. Nothing may crash, the
 // window must keep answering, and a report in the garbage is found or
 // refused by the usual rules.
-#include "FrmControls.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QComboBox>
@@ -134,7 +134,7 @@ void TstDrills::floodDuringRead()
     QVERIFY(pty.ok());
     WindowRig rig;
     rig.ports->names = {pty.path()};
-    Tfrm& f = rig.make(std::make_unique<SerialPort>());
+    MainWindow& f = rig.make(std::make_unique<SerialPort>());
     StallMeter stalls;
     ui(f).Button2->click();
     Flood flood(pty, stream);
@@ -153,7 +153,7 @@ void TstDrills::floodUnderMonitor()
     QVERIFY(pty.ok());
     WindowRig rig;
     rig.ports->names = {pty.path()};
-    Tfrm& f = rig.make(std::make_unique<SerialPort>());
+    MainWindow& f = rig.make(std::make_unique<SerialPort>());
     ui(f).MenuItem1->trigger();
     f.show();
     ui(f).ToggleBox1->click();
@@ -168,7 +168,7 @@ void TstDrills::floodUnderMonitor()
     QVERIFY2(stalls.worst() < 1000, qPrintable(QString::number(stalls.worst())));
     // Every byte shows as something (broken sequences as replacement marks),
     // the log holds its most recent rows only, and the view is at the end.
-    QCOMPARE(ui(f).Memo1->rowCount(), LogMemo::kMaxRows);
+    QCOMPARE(ui(f).Memo1->rowCount(), LogView::kMaxRows);
     QVERIFY(ui(f).Memo1->followsEnd());
     ui(f).ToggleBox1->click();
     QVERIFY(!ui(f).LazSerial->active() && ui(f).Button2->isEnabled());

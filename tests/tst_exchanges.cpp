@@ -3,10 +3,10 @@
 // time; CTest runs them one process each, side by side.
 #include "BoardProcess.h"
 #include "CpuTime.h"
-#include "FrmControls.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QCheckBox>
@@ -37,7 +37,7 @@ const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configur
 // The window on the real serial link, its selector on the given port.
 struct Bench {
     WindowRig rig;
-    Tfrm* f = nullptr;
+    MainWindow* f = nullptr;
 
     explicit Bench(const QString& port)
     {
@@ -96,7 +96,7 @@ void TstExchanges::readFillsWindow()
     BoardProcess board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).CheckBox2->setChecked(true); // SHWMSG: the raw reply first
     QElapsedTimer clock;
     clock.start();
@@ -130,8 +130,8 @@ void TstExchanges::writeBeforeThePanelWasOpened()
     BoardProcess board;
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
-    QVERIFY(!f.findChild<LogMemo*>());
+    MainWindow& f = *b.f;
+    QVERIFY(!f.findChild<LogView*>());
     auto* read = f.findChild<QPushButton*>(QStringLiteral("Button2"));
     auto* write = f.findChild<QPushButton*>(QStringLiteral("Button1"));
     write->setEnabled(true); // as after an earlier good read
@@ -156,7 +156,7 @@ void TstExchanges::readFromSilentBoard()
     BoardProcess board({"--silent"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).Button1->setEnabled(true); // as after an earlier good read
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
@@ -170,7 +170,7 @@ void TstExchanges::readWithBadField()
     BoardProcess board({"--bad-field", "--identifier", "1 PY2XX3"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).relaxamento->setValue(700); // the user's edit
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.idle(), 5000);
@@ -197,7 +197,7 @@ void TstExchanges::writeConversation()
     BoardProcess board;
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).MenuItem1->trigger();
     ui(f).sensibilidade->setValue(20);
     ui(f).relaxamento->setValue(800);
@@ -264,7 +264,7 @@ void TstExchanges::writeRefused()
     BoardProcess board({"--refuse"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).CheckBox2->setChecked(true);
     ui(f).Button1->setEnabled(true);
     QElapsedTimer clock;
@@ -287,7 +287,7 @@ void TstExchanges::monitorShowsDataAsItArrives()
     Pty pty;
     QVERIFY(pty.ok());
     Bench b(pty.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).MenuItem1->trigger();
     ui(f).Memo1->addLine(QStringLiteral("old line"));
     ui(f).ToggleBox1->click();
@@ -334,7 +334,7 @@ void TstExchanges::monitorAndRead()
     BoardProcess board({"--settings", "2515000501911"});
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).Button2->click();
     ui(f).ToggleBox1->click(); // the opening does nothing: the read holds the port
     QVERIFY(ui(f).LazSerial->active());
@@ -353,7 +353,7 @@ void TstExchanges::monitorAndWrite()
     BoardProcess board;
     QVERIFY(board.ok());
     Bench b(board.path());
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).Button1->setEnabled(true);
     ui(f).Button1->click();
     ui(f).ToggleBox1->click();
@@ -371,7 +371,7 @@ void TstExchanges::monitorAndWrite()
 void TstExchanges::monitorOpenFailure()
 {
     Bench b(QStringLiteral("/dev/quelmaro-missing"));
-    Tfrm& f = *b.f;
+    MainWindow& f = *b.f;
     ui(f).ToggleBox1->click();
     QCOMPARE(b.errors(), QStringList{"Could not open device /dev/quelmaro-missing."});
     QVERIFY(ui(f).ToggleBox1->isChecked());
@@ -393,7 +393,7 @@ void TstExchanges::failedOpeningKeepsProgramAndEdits()
     for (const QString& port : {QStringLiteral("/dev/quelmaro-missing"), held.path()}) {
         for (const bool write : {false, true}) {
             Bench b(port);
-            Tfrm& f = *b.f;
+            MainWindow& f = *b.f;
             ui(f).sensibilidade->setValue(17);
             ui(f).Button1->setEnabled(write);
             (write ? ui(f).Button1 : ui(f).Button2)->click();
@@ -504,7 +504,7 @@ void TstExchanges::closingDuringWriteAsksFirst()
     for (const bool close : {false, true}) {
         WindowRig rig;
         rig.ports->names = {QStringLiteral("FAKE0")};
-        Tfrm& f = rig.make();
+        MainWindow& f = rig.make();
         f.show();
         rig.dialogs->confirmAnswer = close;
         // Chosen by the person: the write asks nothing before it starts.
@@ -523,7 +523,7 @@ void TstExchanges::closingDuringWriteAsksFirst()
     // A read stops without a question.
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     ui(f).Button2->click();
     QVERIFY(f.close());
@@ -539,7 +539,7 @@ void TstExchanges::verdictAfterTheCheck()
         options.storeWrong = storeWrong;
         rig.line = std::make_shared<FakeLine>(options);
         rig.ports->names = {QStringLiteral("FAKE0")};
-        Tfrm& f = rig.make();
+        MainWindow& f = rig.make();
         ui(f).sensibilidade->setValue(6);
         ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
         // Whatever box comes, the check must be over: the port let go.
@@ -564,7 +564,7 @@ void TstExchanges::writeGoesOnlyToTheBoardRead()
     b.identifier = "1 PY2XX3";
     rig.line = std::make_shared<FakeLine>(b);
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled() && !rig.line->active, 8000);
@@ -636,9 +636,9 @@ void TstExchanges::signalDuringWrite()
     QFETCH(QString, said);
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QList<int> quit;
-    connect(&f, &Tfrm::quitRequested, &f, [&](int status) { quit << status; });
+    connect(&f, &MainWindow::quitRequested, &f, [&](int status) { quit << status; });
     ui(f).sensibilidade->setValue(6);
     ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
     ui(f).Button1->setEnabled(true);

@@ -1,8 +1,8 @@
-// The troubleshooting log: line ends as the board sends them, a bound on
-// what it keeps, endless lines (also of characters of no width), where rows
+// The troubleshooting log on screen (its rows alone: tst_logrows): a bound
+// on what it keeps, endless lines (also of characters of no width), where rows
 // wrap, following the end, selecting, copying and saving, colours that can
 // be read, and the monitor's views chosen in the context menu.
-#include "LogMemo.h"
+#include "LogView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +24,7 @@ namespace {
 
 // A log of the size it has in the window at 96 dpi, shown.
 struct ShownLog {
-    LogMemo log;
+    LogView log;
     ShownLog()
     {
         log.resize(166, 144);
@@ -92,7 +92,7 @@ struct ViewChoices {
     QString checked;
 };
 
-ViewChoices viewChoices(LogMemo& log, const QString& choose = {})
+ViewChoices viewChoices(LogView& log, const QString& choose = {})
 {
     ViewChoices found;
     std::unique_ptr<QMenu> menu(log.createContextMenu());
@@ -115,7 +115,7 @@ ViewChoices viewChoices(LogMemo& log, const QString& choose = {})
 // "[   1.234 s] ": when a line began, since the monitor started.
 const QString kStamp = QStringLiteral("\\[ *\\d+\\.\\d{3} s\\] ");
 
-QString rowsIn(const LogMemo& log)
+QString rowsIn(const LogView& log)
 {
     QStringList rows;
     for (int row = 0; row < log.rowCount(); ++row)
@@ -128,8 +128,6 @@ QString rowsIn(const LogMemo& log)
 class TstLog : public QObject {
     Q_OBJECT
 private slots:
-    void lineEnds_data();
-    void lineEnds();
     void keepsTheMostRecentRows();
     void endlessLineIsCutIntoRows();
     void charactersOfNoWidthStillFillRows_data();
@@ -154,48 +152,14 @@ private slots:
     void clearFromTheMenu();
 };
 
-void TstLog::lineEnds_data()
-{
-    QTest::addColumn<QList<QByteArray>>("raw");
-    QTest::addColumn<QString>("line"); // added after the raw data, if any
-    QTest::addColumn<QString>("shown");
-    using L = QList<QByteArray>;
-    QTest::newRow("CR LF, LF, lone CR") << L{"a\r\nb\nc\rd"} << ""
-                                        << "a\nb\nc\nd";
-    QTest::newRow("CR LF split between reads") << L{"a\r", "\nb"} << ""
-                                               << "a\nb";
-    QTest::newRow("character split between reads") << L{"\xC2", "\xA7z"} << ""
-                                                   << "§z";
-    QTest::newRow("zero byte and controls")
-        << L{QByteArray("a\0b\x07", 4)} << "" << QStringLiteral("a\u2400b\u2407");
-    QTest::newRow("wrong baud rate") << L{"\xAA\xAA"} << "" << QStringLiteral("\uFFFD\uFFFD");
-    QTest::newRow("line after raw data") << L{"end"} << "Porta aberta"
-                                         << "end\nPorta aberta\n";
-    QTest::newRow("line after a line end") << L{"end\n"} << "Porta aberta"
-                                           << "end\nPorta aberta\n";
-}
-
-void TstLog::lineEnds()
-{
-    QFETCH(QList<QByteArray>, raw);
-    QFETCH(QString, line);
-    QFETCH(QString, shown);
-    LogMemo log;
-    for (const QByteArray& piece : raw)
-        log.appendRaw(piece);
-    if (!line.isEmpty())
-        log.addLine(line);
-    QCOMPARE(log.toPlainText(), shown);
-}
-
 void TstLog::keepsTheMostRecentRows()
 {
     ShownLog s;
-    const int total = LogMemo::kMaxRows + 5000;
+    const int total = LogView::kMaxRows + 5000;
     for (int i = 0; i < total; i += 500)
         s.log.appendRaw(lines(i, i + 500).toUtf8());
     s.log.addLine(QStringLiteral("fim"));
-    QCOMPARE(s.log.rowCount(), LogMemo::kMaxRows);
+    QCOMPARE(s.log.rowCount(), LogView::kMaxRows);
     const QString kept = s.log.toPlainText();
     QVERIFY(kept.endsWith(QStringLiteral("linha %1\nfim\n").arg(total - 1)));
     // The oldest rows went, whole rows at a time.
@@ -273,7 +237,7 @@ void TstLog::longLinesWrapAtSeparators()
     QCOMPARE(s.log.toPlainText(), QStringLiteral("VOX\n") + path + u'\n');
 
     // A selection in the part that goes on in the next row goes with it.
-    LogMemo log;
+    LogView log;
     log.resize(166, 144);
     log.appendRaw("/dev/ttyUSB0");
     log.selectAll();
@@ -357,7 +321,7 @@ void TstLog::followsTheEndUnlessScrolledUp()
     QCOMPARE(s.log.rowText(bar->value()), shownTop);
 
     // Rows dropped at the front keep what the user reads in place.
-    s.log.appendRaw(lines(200, 200 + LogMemo::kMaxRows - 250).toUtf8());
+    s.log.appendRaw(lines(200, 200 + LogView::kMaxRows - 250).toUtf8());
     QVERIFY(!s.log.followsEnd());
     QCOMPARE(s.log.rowText(bar->value()), shownTop);
 
@@ -392,7 +356,7 @@ void TstLog::selectAndCopy()
 
 void TstLog::saveLog()
 {
-    LogMemo log;
+    LogView log;
     log.addLine(QStringLiteral("Porta aberta"));
     log.appendRaw("acentua\xC3\xA7\xC3\xA3o\r\nsem fim");
     QStringList entries;
@@ -455,7 +419,7 @@ void TstLog::monitorViews()
     QVERIFY2(QRegularExpression(u'^' + shown + u'$').match(text).hasMatch(), qPrintable(text));
 
     // The default shows what a log never set to any view does.
-    LogMemo untouched;
+    LogView untouched;
     for (const QByteArray& piece : pieces)
         untouched.appendRaw(piece);
     QCOMPARE(untouched.toPlainText(), QStringLiteral("VOX v1.3\n§0512003000010\n"));
@@ -631,7 +595,7 @@ void TstLog::underscoresStayInTheirRow()
     // "dev pts 2").
     QWidget window;
     window.resize(200, 200);
-    LogMemo log(&window);
+    LogView log(&window);
     log.setGeometry(0, 0, 166, 144);
     if (!family.isEmpty()) {
         QFont font(family);
@@ -687,7 +651,7 @@ void TstLog::selectionStaysOnItsTextWhenRowsGo()
     // A full log drops its oldest rows as new ones come: what was selected
     // stays selected (or goes with its rows), never new text.
     ShownLog s;
-    for (int i = 0; i < LogMemo::kMaxRows; i += 500)
+    for (int i = 0; i < LogView::kMaxRows; i += 500)
         s.log.appendRaw(lines(i, i + 500).toUtf8());
     s.log.selectAll();
     const QString selected = s.log.selectedText();

@@ -1,9 +1,9 @@
 // The port selector following the machine's ports, and the port names.
 #include "DevicePath.h"
-#include "FrmControls.h"
 #include "PortChoice.h"
 #include "PortList.h"
 #include "PortSelector.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
@@ -88,7 +88,7 @@ void TstPorts::startUp()
     QFETCH(QString, selected);
     WindowRig rig;
     rig.ports->names = ports;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QStringList items;
     for (int i = 0; i < ui(f).cmbSerial->count(); ++i)
         items.append(ui(f).cmbSerial->itemText(i));
@@ -101,7 +101,7 @@ void TstPorts::refillKeepsTheUsersPort()
 {
     WindowRig rig;
     rig.ports->names = {"COM3"};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM3"));
     // Another adapter comes, before it in the list: COM3 stays selected.
     rig.ports->names = {"COM1", "COM3"};
@@ -121,7 +121,7 @@ void TstPorts::refillKeepsTheUsersPort()
 void TstPorts::changeWithNothingSelectedSelectsFirst()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->count(), 0);
     rig.ports->names = {"ttyUSB0", "ttyUSB1"};
     f.pollPorts();
@@ -136,7 +136,7 @@ void TstPorts::userChoiceSurvivesQuietTicks()
 {
     WindowRig rig;
     rig.ports->names = {"COM3", "COM4"};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).cmbSerial->setCurrentIndex(1);
     for (int i = 0; i < 5; ++i)
         f.pollPorts();
@@ -147,7 +147,7 @@ void TstPorts::noRefreshWhilePortOpen()
 {
     WindowRig rig;
     rig.ports->names = {"FAKE0"};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).LazSerial->setDevice(QStringLiteral("FAKE0"));
     ui(f).LazSerial->open();
     rig.ports->names = {"FAKE0", "COM9"};
@@ -164,7 +164,7 @@ void TstPorts::oddNamesStayOpenable()
 {
     WindowRig rig;
     rig.ports->names = {"My Port, 2", "COM1"};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QCOMPARE(ui(f).cmbSerial->itemText(0), QStringLiteral("My Port, 2"));
     QCOMPARE(ui(f).cmbSerial->count(), 2);
     QCOMPARE(f.portListText(), QStringLiteral("\"My Port, 2\",COM1"));
@@ -204,13 +204,13 @@ void TstPorts::windowFillsOnceTheSystemAnswers()
     QVERIFY(present.open());
     qputenv("QUELMARO_EXTRA_PORTS", present.fileName().toLocal8Bit());
     WindowRig rig;
-    TfrmServices services;
+    MainWindowServices services;
     services.serial = std::make_unique<FakeSerialLink>(rig.line);
     services.dialogs = std::make_unique<RecordingDialogs>(rig.dialogs);
     // No adapter remembered, whatever this machine's programs remember: the
     // first port is chosen.
     services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
-    Tfrm f(std::move(services));
+    MainWindow f(std::move(services));
     qunsetenv("QUELMARO_EXTRA_PORTS");
     const QStringList names = QStringList{present.fileName()} + SystemPortEnumerator::querySystem();
     // Each item opens its port's path ("/dev/ttyS0" for "ttyS0").
@@ -249,7 +249,7 @@ void TstPorts::rememberedAdapterUnderANewName()
                                           QStringLiteral("A50285BI"),
                                           0x1a86,
                                           0x7523});
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("COM7"));
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("COM7 — USB-SERIAL CH340, wch.cn"));
     const QString tip = ui(f).cmbSerial->toolTip();
@@ -261,7 +261,7 @@ void TstPorts::rememberedAdapterUnderANewName()
     WindowRig fresh;
     fresh.ports->names = rig.ports->names;
     fresh.ports->details = rig.ports->details;
-    Tfrm& g = fresh.make();
+    MainWindow& g = fresh.make();
     QTRY_COMPARE(ui(g).cmbSerial->currentText(), QStringLiteral("COM1"));
 }
 
@@ -269,7 +269,7 @@ void TstPorts::writeGoesToTheBoardThatWasRead()
 {
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
     ui(f).cmbSerial->setCurrentIndex(1);
     f.applyReport(QByteArrayLiteral("\xC2\xA7") + "2515000501911\r\nCW=1 PY2XX3\r\n");
@@ -313,7 +313,7 @@ void TstPorts::portsNamedByPathAndAdapter()
                           0x1a86,
                           0x7523};
     rig.ports->details.insert(usb.name, usb);
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
     auto* selector = dynamic_cast<PortSelector*>(ui(f).cmbSerial);

@@ -5,10 +5,10 @@
 // DTR going on, as a real board does. The engine's own tests check the order
 // of the calls on a fake link; these check what reaches the system.
 #include "BoardProcess.h"
-#include "FrmControls.h"
 #include "ModemLineReports.h"
 #include "Pty.h"
 #include "SerialPort.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QApplication>
@@ -109,12 +109,12 @@ Result runCli(const LinedBoard& board, const QStringList& args)
 // The window on the real serial link, its selector on the given port.
 struct Window {
     WindowRig rig;
-    Tfrm& f;
+    MainWindow& f;
     explicit Window(const QString& port)
         : f(make(rig, port))
     {
     }
-    static Tfrm& make(WindowRig& rig, const QString& port)
+    static MainWindow& make(WindowRig& rig, const QString& port)
     {
         rig.ports->names = {port};
         return rig.make(std::make_unique<SerialPort>());

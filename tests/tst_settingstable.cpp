@@ -2,8 +2,8 @@
 // settings files, the command line's options and the window's controls must
 // all agree with it, row by row.
 #include "DeviceTexts.h"
-#include "FrmControls.h"
 #include "SettingsFile.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 #include "WriteOptions.h"
 
@@ -125,8 +125,8 @@ void TstSettingsTable::optionsRefuseJustOutside()
 void TstSettingsTable::windowControlsSpanTheRanges()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
-    const FrmControls c = ui(f);
+    MainWindow& f = rig.make();
+    const WindowControls c = ui(f);
     const std::pair<QSlider*, Settings::Id> sliders[] = {
         {c.sensibilidade, Settings::Id::Sensitivity},
         {c.relaxamento, Settings::Id::Relaxation},

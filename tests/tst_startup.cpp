@@ -1,7 +1,7 @@
 // What the program does before its window: --version and --help answered
 // without a display, unknown options and a missing display refused with a
 // message, and Qt's own texts put in the window's language.
-#include "LogMemo.h"
+#include "LogView.h"
 #include "QtTranslations.h"
 
 #include <QAction>
@@ -204,7 +204,7 @@ void TstStartup::logMenuAndButtonsInPortuguese()
 {
     QCOMPARE(InstallQtTranslations(*qApp, QLocale::c()), QStringLiteral("pt_BR"));
 
-    LogMemo log;
+    LogView log;
     log.addLine(QStringLiteral("linha"));
     const std::unique_ptr<QMenu> menu(log.createContextMenu());
     QStringList texts;

@@ -3,8 +3,8 @@
 #include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
-#include "RUtils.h"
-#include "StrToInt.h"
+#include "IntegerText.h"
+#include "TextTools.h"
 
 #include <QTest>
 
@@ -21,8 +21,8 @@ private slots:
     void pieces_data();
     void pieces();
     void upperCaseAndTrim();
-    void strToInt_data();
-    void strToInt();
+    void parseInteger_data();
+    void parseInteger();
     void settingsText_data();
     void settingsText();
     void identifierText();
@@ -66,16 +66,16 @@ void TstTexts::pieces()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, delimiter);
     QFETCH(QList<QByteArray>, expected);
-    QCOMPARE(RUtils::Pieces(text, delimiter), expected);
+    QCOMPARE(TextTools::Pieces(text, delimiter), expected);
 }
 
 void TstTexts::upperCaseAndTrim()
 {
-    QCOMPARE(RUtils::UpperCaseAscii(QStringLiteral("py2xx-é/z")), QStringLiteral("PY2XX-é/Z"));
-    QCOMPARE(RUtils::TrimControls(QByteArray("\t PY2 X\r\n")), QByteArray("PY2 X"));
+    QCOMPARE(TextTools::UpperCaseAscii(QStringLiteral("py2xx-é/z")), QStringLiteral("PY2XX-é/Z"));
+    QCOMPARE(TextTools::TrimControls(QByteArray("\t PY2 X\r\n")), QByteArray("PY2 X"));
 }
 
-void TstTexts::strToInt_data()
+void TstTexts::parseInteger_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
@@ -109,17 +109,17 @@ void TstTexts::strToInt_data()
     QTest::newRow("zero byte") << QByteArray("1\0", 2) << false << 0;
 }
 
-void TstTexts::strToInt()
+void TstTexts::parseInteger()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
     QFETCH(int, value);
     if (valid) {
-        QCOMPARE(StrToInt(text), value);
+        QCOMPARE(ParseInteger(text), value);
         return;
     }
     try {
-        StrToInt(text);
+        ParseInteger(text);
         QFAIL("accepted " + text.toHex());
     } catch (const QuelmaroError& e) {
         QCOMPARE(e.message(), u'"' + QString::fromUtf8(text) + "\" is an invalid integer");

@@ -2,9 +2,9 @@
 // going from controls to texts and from a report to controls, and the views
 // of the serial monitor.
 #include "FileStore.h"
-#include "FrmControls.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "SettingsFileStore.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QAccessible>
@@ -58,13 +58,13 @@ void type(QWidget* w, const QString& text)
 
 // A view of the monitor chosen as a person does: a right-click on the log,
 // then the entry under "Exibição do monitor".
-bool chooseLogView(LogMemo& log, const QString& caption)
+bool chooseLogView(LogView& log, const QString& caption)
 {
     const QPoint at(10, 10);
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, log.viewport()->mapToGlobal(at));
     QApplication::sendEvent(log.viewport(), &click);
-    std::unique_ptr<QMenu> menu(log.findChild<QMenu*>(QStringLiteral("LogMemoMenu")));
-    QMenu* views = menu ? menu->findChild<QMenu*>(QStringLiteral("LogMemoViews")) : nullptr;
+    std::unique_ptr<QMenu> menu(log.findChild<QMenu*>(QStringLiteral("LogViewMenu")));
+    QMenu* views = menu ? menu->findChild<QMenu*>(QStringLiteral("LogViewViews")) : nullptr;
     if (!views || !menu->isVisible())
         return false;
     for (QAction* a : views->actions())
@@ -110,7 +110,7 @@ private slots:
 void TstWindow::initialState()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QCOMPARE(f.windowTitle(), QStringLiteral("Quelmaro"));
     QVERIFY(!(f.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -173,7 +173,7 @@ void TstWindow::initialState()
 void TstWindow::timers()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     struct Expected {
         QTimer* timer;
         int interval;
@@ -211,7 +211,7 @@ void TstWindow::valueCaptions()
     QFETCH(int, position);
     QFETCH(QString, caption);
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     const QMap<QString, std::pair<QSlider*, QLabel*>> bars{
         {"sensibilidade", {ui(f).sensibilidade, ui(f).Label3}},
         {"relaxamento", {ui(f).relaxamento, ui(f).Label4}},
@@ -228,7 +228,7 @@ constexpr int kRuleTimeout = 400;
 void TstWindow::enableRulesFollowCheckBoxes()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     QTRY_VERIFY_WITH_TIMEOUT(!ui(f).edtcallsign->isEnabled() && !ui(f).cmbIntervalo->isEnabled(),
                              kRuleTimeout);
@@ -247,7 +247,7 @@ void TstWindow::enableRulesFollowCheckBoxes()
 void TstWindow::callSignAcceptsPrintableAsciiOnly()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     ui(f).chkbeacon->setChecked(true);
     QTRY_VERIFY(ui(f).edtcallsign->isEnabled());
@@ -260,7 +260,7 @@ void TstWindow::callSignAcceptsPrintableAsciiOnly()
 void TstWindow::panelRevealWidensWindow()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     const int narrow = f.width();
     const int height = f.height();
@@ -280,7 +280,7 @@ void TstWindow::panelRevealWidensWindow()
 void TstWindow::textsFromControls()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QCOMPARE(f.settingsText(), QByteArray("0512003000010"));
     QCOMPARE(f.identifierText(), QByteArray("0      0"));
 
@@ -304,7 +304,7 @@ void TstWindow::textsFromControls()
 void TstWindow::applyFullReport()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.applyReport(kFullReport);
     QCOMPARE(ui(f).sensibilidade->value(), 25);
     QCOMPARE(ui(f).relaxamento->value(), 1500);
@@ -326,7 +326,7 @@ void TstWindow::applyFullReport()
 void TstWindow::applyClampsAndIgnoresUnknownIndexes()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).cmbIntervalo->setCurrentIndex(1);
     f.applyReport(kMark + "3000500000000CW=0ABCDEF7");
     QCOMPARE(ui(f).sensibilidade->value(), 25);
@@ -340,7 +340,7 @@ void TstWindow::applyClampsAndIgnoresUnknownIndexes()
 void TstWindow::applyWithoutIdentifierKeepsCwControls()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).chkbeacon->setChecked(true);
     ui(f).edtcallsign->setText(QStringLiteral("PU2AAA"));
     ui(f).cmbIntervalo->setCurrentIndex(4);
@@ -371,7 +371,7 @@ void TstWindow::unusableReportChangesNothing()
     QFETCH(QByteArray, report);
     QFETCH(QString, message);
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     const QByteArray settingsBefore = f.settingsText();
     const QByteArray identifierBefore = f.identifierText();
     try {
@@ -388,7 +388,7 @@ void TstWindow::unusableReportChangesNothing()
 void TstWindow::errorBox()
 {
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     int nested = 0;
     rig.dialogs->whileOpen = [&](const QString&) {
         if (nested++ == 0)
@@ -432,7 +432,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     using Source = SettingsOrigin::Source;
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     QCOMPARE(f.settings().origin.source, Source::Defaults);
     QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().origin.identifierChosen());
@@ -478,7 +478,7 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     // write its defaults over the board: it asks, and "Cancelar" sends nothing.
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     ui(f).ToggleBox1->click();
     ui(f).ToggleBox1->click();
@@ -621,7 +621,7 @@ void TstWindow::windowBoxesSayHowBad()
     // a done write plain.
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     QTemporaryDir dir;
     rig.dialogs->filePath = dir.filePath(QStringLiteral("nada.json"));
@@ -652,7 +652,7 @@ void TstWindow::windowBoxesSayHowBad()
     options.silent = true;
     silent.line = std::make_shared<FakeLine>(options);
     silent.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& g = silent.make();
+    MainWindow& g = silent.make();
     QTRY_COMPARE(ui(g).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     ui(g).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -664,7 +664,7 @@ void TstWindow::shiftF10OpensContextMenus()
 {
     // Shift+F10, the desktops' other menu key, on the buttons and the log.
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.showTroubleshooting();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -672,7 +672,7 @@ void TstWindow::shiftF10OpensContextMenus()
     QTRY_VERIFY(ui(f).PopupMenu1->isVisible());
     ui(f).PopupMenu1->close();
     QTest::keyClick(ui(f).Memo1, Qt::Key_F10, Qt::ShiftModifier);
-    auto* logMenu = ui(f).Memo1->findChild<QMenu*>(QStringLiteral("LogMemoMenu"));
+    auto* logMenu = ui(f).Memo1->findChild<QMenu*>(QStringLiteral("LogViewMenu"));
     QVERIFY(logMenu);
     QTRY_VERIFY(logMenu->isVisible());
     QStringList entries;
@@ -695,7 +695,7 @@ void TstWindow::outcomeLineAfterEveryAction()
     // give it to a screen reader.
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
@@ -766,7 +766,7 @@ void TstWindow::readAndWriteLeaveATrace()
 {
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     auto* bar = f.findChild<QProgressBar*>(QStringLiteral("progresso"));
     QVERIFY(bar && bar->isHidden());
     f.show();
@@ -813,7 +813,7 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
     WindowRig rig;
     rig.line = std::make_shared<FakeLine>(board);
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     const auto exchange = [&](QPushButton* button) {
         button->click();
@@ -901,10 +901,10 @@ void TstWindow::monitorViewsFromTheLogMenu()
     // restarts then): the same bytes, shown in the view last chosen.
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     f.showTroubleshooting();
-    LogMemo& log = *ui(f).Memo1;
+    LogView& log = *ui(f).Memo1;
     auto* engine = f.findChild<ExchangeEngine*>(QStringLiteral("engine"));
     const QByteArray report = rig.line->board.bootOutput();
     const QString asText = QString::fromUtf8(report).replace(QStringLiteral("\r\n"), "\n");

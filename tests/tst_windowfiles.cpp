@@ -1,7 +1,7 @@
 // Settings files from the window: saved, opened (all or nothing), written.
 #include "Backups.h"
-#include "FrmControls.h"
 #include "SettingsFile.h"
+#include "WindowControls.h"
 #include "WindowRig.h"
 
 #include <QAction>
@@ -41,7 +41,7 @@ void TstWindowFiles::saveOpenSaveGivesSameBytes()
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("a.json"));
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).sensibilidade->setValue(21);
     ui(f).chkbeacon->setChecked(true);
     ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
@@ -53,7 +53,7 @@ void TstWindowFiles::saveOpenSaveGivesSameBytes()
     QCOMPARE(DeviceTexts::BuildIdentifierText(*saved.identifier), QByteArray("1 PY2XX3"));
 
     WindowRig other;
-    Tfrm& g = other.make();
+    MainWindow& g = other.make();
     other.dialogs->filePath = first;
     ui(g).MenuItem3->trigger();
     QCOMPARE(g.settingsText(), f.settingsText());
@@ -92,7 +92,7 @@ void TstWindowFiles::badFilesChangeNothing()
     const QString path = dir.filePath(QStringLiteral("bad.json"));
     writeFile(path, bytes);
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     ui(f).antiloop->setValue(123);
     const QByteArray before = f.settingsText() + f.identifierText();
     rig.dialogs->filePath = path;
@@ -115,7 +115,7 @@ void TstWindowFiles::openedFileIsWrittenByteForByte()
 
     WindowRig rig;
     rig.ports->names = {QStringLiteral("FAKE0")};
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     rig.dialogs->filePath = path;
     ui(f).MenuItem3->trigger();
     // A whole file may be written without a read first.
@@ -131,7 +131,7 @@ void TstWindowFiles::restoreOpensTheChosenBackup()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("backups"));
     WindowRig rig;
-    Tfrm& f = rig.make();
+    MainWindow& f = rig.make();
     f.setBackupFolder(folder);
     auto* restore = f.findChild<QAction*>(QStringLiteral("restaurarCopia"));
     QVERIFY(restore);

@@ -2,8 +2,8 @@
 
 #include "FakePorts.h"
 #include "FakeSerialLink.h"
+#include "MainWindow.h"
 #include "RecordingDialogs.h"
-#include "Unit1.h"
 
 #include <memory>
 
@@ -25,16 +25,16 @@ struct WindowRig {
     std::shared_ptr<PortSet> ports = std::make_shared<PortSet>();
     std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
     std::shared_ptr<RememberedAdapter> remembered = std::make_shared<RememberedAdapter>();
-    std::unique_ptr<Tfrm> frm;
+    std::unique_ptr<MainWindow> mainWindow;
 
-    Tfrm& make(std::unique_ptr<SerialLink> link = {})
+    MainWindow& make(std::unique_ptr<SerialLink> link = {})
     {
-        TfrmServices services;
+        MainWindowServices services;
         services.serial = link ? std::move(link) : std::make_unique<FakeSerialLink>(line);
         services.ports = std::make_unique<FakePortEnumerator>(ports);
         services.dialogs = std::make_unique<RecordingDialogs>(dialogs);
         services.adapters = std::make_unique<MemoryAdapters>(remembered);
-        frm = std::make_unique<Tfrm>(std::move(services));
-        return *frm;
+        mainWindow = std::make_unique<MainWindow>(std::move(services));
+        return *mainWindow;
     }
 };

@@ -14,8 +14,8 @@
 #include "BackupList.h"
 #include "Backups.h"
 #include "BoardProcess.h"
-#include "FrmControls.h"
-#include "Unit1.h"
+#include "MainWindow.h"
+#include "WindowControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -120,7 +120,7 @@ int main(int argc, char* argv[])
         return rc;
     }
     std::unique_ptr<BoardProcess> board;
-    TfrmServices services;
+    MainWindowServices services;
     if (args.contains(QStringLiteral("--ports")))
         services.ports = std::make_unique<MachinePorts>();
     if (afterWrite || afterRead) {
@@ -132,12 +132,12 @@ int main(int argc, char* argv[])
         services.ports = std::make_unique<BoardPort>(board->path());
         services.dialogs = std::make_unique<AnsweredDialogs>();
     }
-    Tfrm frm(std::move(services));
-    FrmControls c(frm);
+    MainWindow mainWindow(std::move(services));
+    WindowControls c(mainWindow);
     // The panel opened as a user opens it: the buttons' popup menu item.
     if (args.contains(QStringLiteral("--troubleshooting")) || afterWrite)
         c.MenuItem1->trigger();
-    frm.show();
+    mainWindow.show();
     if (afterWrite) {
         c.sensibilidade->setValue(25);
         c.antiloop->setValue(50);
@@ -166,16 +166,17 @@ int main(int argc, char* argv[])
         if (dropped)
             c.cmbSerial->showPopup();
         QTimer::singleShot(300, [&] {
-            QPixmap shot = frm.grab();
+            QPixmap shot = mainWindow.grab();
             if (dropped) {
                 // The list is a window of its own: drawn where it opened,
                 // over the window, on a picture large enough for both.
                 QWidget* popup = c.cmbSerial->view()->window();
-                const QPoint at = popup->mapToGlobal(QPoint()) - frm.mapToGlobal(QPoint());
-                const QRect both = QRect(QPoint(), frm.size()).united(QRect(at, popup->size()));
+                const QPoint at = popup->mapToGlobal(QPoint()) - mainWindow.mapToGlobal(QPoint());
+                const QRect both =
+                    QRect(QPoint(), mainWindow.size()).united(QRect(at, popup->size()));
                 QPixmap canvas(both.size() * shot.devicePixelRatio());
                 canvas.setDevicePixelRatio(shot.devicePixelRatio());
-                canvas.fill(frm.palette().color(QPalette::Window));
+                canvas.fill(mainWindow.palette().color(QPalette::Window));
                 QPainter painter(&canvas);
                 painter.drawPixmap(-both.topLeft(), shot);
                 painter.drawPixmap(at - both.topLeft(), popup->grab());

@@ -1,4 +1,4 @@
-#include "LogMemo.h"
+#include "LogView.h"
 
 #include "MenuKey.h"
 
@@ -29,8 +29,6 @@ namespace {
 
 // Room between the frame and the text, as a text edit keeps.
 constexpr int kMargin = 4;
-// A tab shows as this many blanks.
-constexpr int kTabBlanks = 4;
 // How late the scroll bar may show new rows while the view follows the end.
 constexpr int kBarDelayMs = 250;
 
@@ -76,21 +74,11 @@ private:
     bool m_holding = false;
 };
 
-// What a character shows as: control characters as their pictures ("␀" for
-// a zero byte, which would also end the text for some of Qt's text paths).
-QChar shown(QChar c)
-{
-    if (c.unicode() < 0x20)
-        return QChar(0x2400 + c.unicode());
-    if (c.unicode() == 0x7F)
-        return QChar(0x2421);
-    return c;
-}
-
 } // namespace
 
-LogMemo::LogMemo(QWidget* parent)
+LogView::LogView(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_rows([this](QChar c) { return advance(c); })
 {
     setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     verticalScrollBar()->installEventFilter(this);
@@ -110,7 +98,6 @@ LogMemo::LogMemo(QWidget* parent)
     look.setColor(QPalette::Highlight, QColor(kForeground));
     look.setColor(QPalette::HighlightedText, QColor(kBackground));
     setPalette(look);
-    m_rows.emplace_back();
     // A terminal's font too: hex rows and the time stamps line up in
     // columns only when every character is as wide as the others.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -118,103 +105,65 @@ LogMemo::LogMemo(QWidget* parent)
     setFont(fixed);
 }
 
-void LogMemo::addLine(const QString& line)
+template <typename Edit>
+void LogView::edit(Edit&& change)
 {
-    // What the monitor's view held back comes first, ended, so that the log
-    // keeps the order things came in; the monitor then starts a new line.
-    const qint64 first = dropPendingRow();
-    showRaw(m_view.finish());
-    if (!m_rows.back().text.isEmpty())
-        breakLine();
-    append(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    breakLine();
-    m_lastWasCR = false;
-    finishAppend(first);
+    // Until the log has a width (the font is measured on first use), its
+    // rows are cut for the width it has now.
+    if (m_rows.wrapWidth() <= 0)
+        m_rows.cutAgain(wrapWidth());
+    const qint64 endBefore = m_rows.lastRow();
+    const qint64 first = change();
+    syncScrollBar(false);
+    // Rows may have gone at the end too: a hex row not yet full is replaced.
+    updateRows(std::max(first, m_rows.firstRow()), std::max(endBefore, m_rows.lastRow()));
+    emit rowsChanged();
 }
 
-void LogMemo::addLine(const QByteArray& bytes)
+void LogView::addLine(const QString& line)
 {
-    QString text = QString::fromUtf8(bytes);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (text.endsWith(u'\r'))
-        text.chop(1);
-    addLine(text);
+    edit([&] { return m_rows.addLine(line); });
 }
 
-void LogMemo::appendRaw(const QByteArray& bytes)
+void LogView::addLine(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    const qint64 first = dropPendingRow();
-    showRaw(m_view.take(bytes));
-    showPendingRow();
-    finishAppend(first);
+    edit([&] { return m_rows.addLine(bytes); });
 }
 
-void LogMemo::setView(View view)
+void LogView::appendRaw(const QByteArray& bytes)
 {
-    if (view == this->view())
-        return;
-    const qint64 first = dropPendingRow();
-    showRaw(m_view.change(view == View::Timestamps, view == View::Hex));
-    finishAppend(first);
+    if (!bytes.isEmpty())
+        edit([&] { return m_rows.appendRaw(bytes); });
 }
 
-LogMemo::View LogMemo::view() const
+void LogView::setView(View view)
 {
-    if (m_view.hex())
-        return View::Hex;
-    return m_view.timestamps() ? View::Timestamps : View::Text;
+    if (view != m_rows.view())
+        edit([&] { return m_rows.setView(view); });
 }
 
-void LogMemo::clearLog()
+void LogView::clearLog()
 {
     m_rows.clear();
-    m_rows.emplace_back();
-    m_dropped = 0;
-    m_decoder.resetState();
-    m_lastWasCR = false;
-    m_view = MonitorView(m_view.timestamps(), m_view.hex());
-    m_pendingRow = false;
-    m_anchor = m_caret = {};
     m_followEnd = true;
     syncScrollBar(true);
     viewport()->update();
     emit rowsChanged();
 }
 
-QString LogMemo::toPlainText() const
+void LogView::selectAll()
 {
-    return textBetween({m_dropped, 0},
-                       {m_dropped + rowCount() - 1, int(m_rows.back().text.size())});
+    setSelection({m_rows.firstRow(), 0}, m_rows.end());
 }
 
-QString LogMemo::selectedText() const
-{
-    return m_anchor == m_caret
-        ? QString()
-        : textBetween(std::min(m_anchor, m_caret), std::max(m_anchor, m_caret));
-}
-
-bool LogMemo::followsEnd() const
-{
-    return m_followEnd;
-}
-
-void LogMemo::selectAll()
-{
-    setSelection({m_dropped, 0}, {m_dropped + rowCount() - 1, int(m_rows.back().text.size())});
-}
-
-void LogMemo::copy() const
+void LogView::copy() const
 {
     const QString text = selectedText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }
 
-bool LogMemo::saveTo(const QString& path, QString* error) const
+bool LogView::saveTo(const QString& path, QString* error) const
 {
     QString text = toPlainText();
 #ifdef Q_OS_WIN
@@ -231,13 +180,13 @@ bool LogMemo::saveTo(const QString& path, QString* error) const
     }
 }
 
-QMenu* LogMemo::createContextMenu()
+QMenu* LogView::createContextMenu()
 {
     auto* menu = new QMenu(this);
-    QAction* copyAction = menu->addAction(QStringLiteral("Copiar"), this, &LogMemo::copy);
-    copyAction->setEnabled(!(m_anchor == m_caret));
-    menu->addAction(QStringLiteral("Selecionar tudo"), this, &LogMemo::selectAll);
-    menu->addAction(QStringLiteral("Limpar"), this, &LogMemo::clearLog);
+    QAction* copyAction = menu->addAction(QStringLiteral("Copiar"), this, &LogView::copy);
+    copyAction->setEnabled(m_rows.hasSelection());
+    menu->addAction(QStringLiteral("Selecionar tudo"), this, &LogView::selectAll);
+    menu->addAction(QStringLiteral("Limpar"), this, &LogView::clearLog);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Salvar log…"), this, [this] {
         const QString path = QFileDialog::getSaveFileName(
@@ -255,7 +204,7 @@ QMenu* LogMemo::createContextMenu()
     });
     menu->addSeparator();
     QMenu* views = menu->addMenu(QStringLiteral("Exibição do monitor"));
-    views->setObjectName(QStringLiteral("LogMemoViews"));
+    views->setObjectName(QStringLiteral("LogViewViews"));
     auto* choice = new QActionGroup(views); // one view at a time
     const std::pair<View, QString> captions[] = {
         {View::Text, QStringLiteral("Texto")},
@@ -269,210 +218,26 @@ QMenu* LogMemo::createContextMenu()
         action->setChecked(view == this->view());
         choice->addAction(action);
     }
-    menu->setObjectName(QStringLiteral("LogMemoMenu"));
+    menu->setObjectName(QStringLiteral("LogViewMenu"));
     return menu;
 }
 
-// --- adding text ---
-
-void LogMemo::append(const QString& text)
+void LogView::rewrap()
 {
-    for (const QChar c : text) {
-        if (c == u'\n' || c == u'\r')
-            breakLine();
-        else
-            appendChar(c);
-    }
-}
-
-void LogMemo::showRaw(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    for (const QChar c : decode(bytes)) {
-        if (c == u'\n' && m_lastWasCR) {
-            m_lastWasCR = false; // second half of CR LF
-            continue;
-        }
-        m_lastWasCR = c == u'\r';
-        if (m_lastWasCR || c == u'\n')
-            breakLine();
-        else
-            appendChar(c);
-    }
-}
-
-void LogMemo::showPendingRow()
-{
-    const QByteArray row = m_view.pending();
-    if (row.isEmpty())
-        return;
-    if (!m_rows.back().text.isEmpty())
-        breakLine();
-    for (const char c : row) // hex digits and printable ASCII only
-        appendChar(QLatin1Char(c));
-    m_pendingRow = true;
-}
-
-qint64 LogMemo::dropPendingRow()
-{
-    if (m_pendingRow) {
-        m_pendingRow = false;
-        // Its rows are the last line's.
-        size_t first = m_rows.size() - 1;
-        while (first > 0 && m_rows[first - 1].continues)
-            --first;
-        // Whatever comes in their place may take fewer rows.
-        updateRows(m_dropped + qint64(first), m_dropped + rowCount() - 1);
-        m_rows.resize(first + 1);
-        m_rows.back() = Row();
-        const Spot start{m_dropped + qint64(first), 0};
-        m_anchor = std::min(m_anchor, start);
-        m_caret = std::min(m_caret, start);
-    }
-    return m_dropped + rowCount() - 1;
-}
-
-void LogMemo::appendChar(QChar c)
-{
-    if (c == u'\t') {
-        for (int i = 0; i < kTabBlanks; ++i)
-            appendChar(u' ');
-        return;
-    }
-    c = shown(c);
-    if (m_wrapWidth <= 0)
-        setWrapWidth();
-    Row* row = &m_rows.back();
-    const qreal width = advance(c);
-    // A character pair (outside the basic plane) stays in one row.
-    const bool secondHalf =
-        c.isLowSurrogate() && !row->text.isEmpty() && row->text.back().isHighSurrogate();
-    if (!secondHalf && !row->text.isEmpty()) {
-        // A blank that does not fit stays at the end of its row, unseen, so
-        // that the word before it stays where it is.
-        if (row->width + width > m_wrapWidth && !(c == u' ' && !row->text.endsWith(u' ')))
-            wrapRow(true);
-        else if (row->text.size() >= m_rowChars)
-            wrapRow(false); // characters of no width: they never fill a row
-        row = &m_rows.back();
-    }
-    row->text += c;
-    row->width += width;
-}
-
-void LogMemo::wrapRow(bool full)
-{
-    Row& last = m_rows.back();
-    last.continues = true;
-    Row next;
-    // A word or a time ("00:12:08") that does not fit goes on whole in the
-    // next row, from the row's last blank; only a token wider than a row (a
-    // long path) is cut, from its last separator ("/tmp/" then "quelmaro…",
-    // not "/t" then "mp/…").
-    qsizetype cut = 0;
-    if (full && last.text.back() != u' ') {
-        for (qsizetype i = last.text.size() - 1; i > 0 && !cut; --i)
-            if (last.text[i - 1] == u' ')
-                cut = i;
-        for (qsizetype i = last.text.size() - 1; i > 0 && !cut && !isSeparator(last.text.back());
-             --i)
-            if (isSeparator(last.text[i - 1]))
-                cut = i;
-    }
-    if (cut > 0) {
-        next.text = last.text.mid(cut);
-        last.text.truncate(cut);
-        last.width = textWidth(last.text);
-        next.width = textWidth(next.text);
-        // A selection in the part that moved moves with it.
-        const qint64 at = m_dropped + rowCount() - 1;
-        for (Spot* spot : {&m_anchor, &m_caret})
-            if (spot->row == at && spot->column > cut)
-                *spot = {at + 1, int(spot->column - cut)};
-    }
-    m_rows.push_back(std::move(next));
-}
-
-bool LogMemo::isSeparator(QChar c)
-{
-    return QStringView(u" /\\-_.,;:=&?|+").contains(c);
-}
-
-qreal LogMemo::textWidth(const QString& text) const
-{
-    qreal width = 0;
-    for (const QChar c : text)
-        width += advance(c);
-    return width;
-}
-
-void LogMemo::setWrapWidth()
-{
-    m_wrapWidth = wrapWidth();
-    // Twice what fits of the narrowest character: room for a mark or two on
-    // letters of a usual width, and a bound for a row of characters of no
-    // width.
-    measureFont();
-    qreal narrowest = m_asciiAdvance[size_t(u'M')];
-    for (char16_t c = u' '; c < 0x7F; ++c)
-        if (m_asciiAdvance[c] > 0)
-            narrowest = std::min(narrowest, m_asciiAdvance[c]);
-    m_rowChars = std::max(16, 2 * int(std::ceil(m_wrapWidth / std::max<qreal>(narrowest, 1))));
-}
-
-void LogMemo::breakLine()
-{
-    m_rows.emplace_back();
-}
-
-void LogMemo::finishAppend(qint64 firstChanged)
-{
-    dropOldRows();
-    syncScrollBar(false);
-    updateRows(std::max(firstChanged, m_dropped), m_dropped + rowCount() - 1);
-    emit rowsChanged();
-}
-
-void LogMemo::dropOldRows()
-{
-    if (rowCount() <= kMaxRows)
-        return;
-    const int excess = rowCount() - kMaxRows;
-    m_rows.erase(m_rows.begin(), m_rows.begin() + excess);
-    m_dropped += excess;
-    const Spot first{m_dropped, 0};
-    m_anchor = std::max(m_anchor, first);
-    m_caret = std::max(m_caret, first);
-}
-
-void LogMemo::rewrap()
-{
-    // Lines as they came, cut again for the new width.
-    QStringList lines = toPlainText().split(u'\n');
-    setWrapWidth();
-    m_rows.clear();
-    m_rows.emplace_back();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            breakLine();
-        for (const QChar c : std::as_const(lines[i]))
-            appendChar(c);
-    }
-    dropOldRows();
-    m_anchor = m_caret = {m_dropped, 0};
+    m_rows.cutAgain(wrapWidth());
     syncScrollBar(true);
     viewport()->update();
 }
 
 // --- the view ---
 
-void LogMemo::syncScrollBar(bool now)
+void LogView::syncScrollBar(bool now)
 {
     QScrollBar* bar = verticalScrollBar();
     const int visible = visibleRows();
     const int maximum = std::max(0, rowCount() - visible);
-    qint64 top = m_dropped + maximum;
+    const qint64 dropped = m_rows.firstRow();
+    qint64 top = dropped + maximum;
     if (m_followEnd && !now && (bar->maximum() > 0) == (maximum > 0)) {
         // Following the end, the handle sits at the bottom and hardly moves:
         // the bar is brought up to date a few times a second instead of on
@@ -482,15 +247,15 @@ void LogMemo::syncScrollBar(bool now)
             m_barTimer.start(kBarDelayMs, Qt::CoarseTimer, this);
     } else {
         if (!m_followEnd)
-            top = std::clamp(m_dropped + bar->value(), m_dropped, m_dropped + maximum);
+            top = std::clamp(dropped + bar->value(), dropped, dropped + maximum);
         // Once the log is full and at its end, nothing changes here from tick to tick.
-        if (!barShows(maximum, visible, int(top - m_dropped))) {
+        if (!barShows(maximum, visible, int(top - dropped))) {
             m_syncing = true;
-            static_cast<QuietScrollBar*>(bar)->setAll(maximum, visible, int(top - m_dropped));
+            static_cast<QuietScrollBar*>(bar)->setAll(maximum, visible, int(top - dropped));
             m_syncing = false;
         }
         m_barTimer.stop();
-        top = m_dropped + bar->value();
+        top = dropped + bar->value();
     }
     // The rows on screen move up by what came in: the pixels move with
     // them, and only what is new is painted.
@@ -504,19 +269,19 @@ void LogMemo::syncScrollBar(bool now)
     }
 }
 
-bool LogMemo::barShows(int maximum, int page, int value) const
+bool LogView::barShows(int maximum, int page, int value) const
 {
     const QScrollBar* bar = verticalScrollBar();
     return bar->maximum() == maximum && bar->pageStep() == page && bar->value() == value;
 }
 
-void LogMemo::syncPendingScrollBar()
+void LogView::syncPendingScrollBar()
 {
     if (m_barTimer.isActive())
         syncScrollBar(true);
 }
 
-void LogMemo::timerEvent(QTimerEvent* event)
+void LogView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_barTimer.timerId())
         syncScrollBar(true);
@@ -524,7 +289,7 @@ void LogMemo::timerEvent(QTimerEvent* event)
         QAbstractScrollArea::timerEvent(event);
 }
 
-bool LogMemo::eventFilter(QObject* watched, QEvent* event)
+bool LogView::eventFilter(QObject* watched, QEvent* event)
 {
     // The bar is about to be used: it must show the rows as they are.
     if (watched == verticalScrollBar()
@@ -534,13 +299,13 @@ bool LogMemo::eventFilter(QObject* watched, QEvent* event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void LogMemo::wheelEvent(QWheelEvent* event)
+void LogView::wheelEvent(QWheelEvent* event)
 {
     syncPendingScrollBar();
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void LogMemo::scrollContentsBy(int, int)
+void LogView::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
@@ -557,7 +322,7 @@ void LogMemo::scrollContentsBy(int, int)
         viewport()->update();
 }
 
-void LogMemo::updateRows(qint64 from, qint64 to)
+void LogView::updateRows(qint64 from, qint64 to)
 {
     const int h = lineHeight();
     const QRect rows(0, int(from - m_shownTop) * h, viewport()->width(), int(to - from + 1) * h);
@@ -566,19 +331,18 @@ void LogMemo::updateRows(qint64 from, qint64 to)
         viewport()->update(visible);
 }
 
-void LogMemo::paintEvent(QPaintEvent* event)
+void LogView::paintEvent(QPaintEvent* event)
 {
     measureFont();
     QPainter painter(viewport());
     const QRect area = event->rect();
     const int h = lineHeight();
     const QPalette& pal = palette();
-    const Spot from = std::min(m_anchor, m_caret);
-    const Spot to = std::max(m_anchor, m_caret);
+    const Spot from = std::min(m_rows.anchor(), m_rows.caret());
+    const Spot to = std::max(m_rows.anchor(), m_rows.caret());
     const bool anySelection = !(from == to);
     const int first = std::max(0, area.top() / h);
-    const int last =
-        int(std::min<qint64>(area.bottom() / h, m_dropped + rowCount() - 1 - m_shownTop));
+    const int last = int(std::min<qint64>(area.bottom() / h, m_rows.lastRow() - m_shownTop));
     // The selection under the text; then the rows' glyphs all in one run, one
     // call into the paint engine per paint instead of one per row (the rows
     // of a long line come three and four at a time); then the selected part
@@ -593,7 +357,7 @@ void LogMemo::paintEvent(QPaintEvent* event)
         const qint64 row = m_shownTop + line;
         if (row < from.row || row > to.row)
             continue;
-        const Row& r = m_rows[size_t(row - m_dropped)];
+        const Row& r = m_rows.row(row);
         const qreal left = row == from.row ? columnX(r, from.column) : kMargin;
         const qreal right =
             row == to.row ? columnX(r, to.column) : kMargin + r.width + (r.continues ? 0 : 4);
@@ -607,7 +371,7 @@ void LogMemo::paintEvent(QPaintEvent* event)
     m_positions.resize(0);
     for (int line = first; line <= last; ++line) {
         const QPointF at(kMargin, line * h + m_ascent);
-        const QString& text = m_rows[size_t(m_shownTop + line - m_dropped)].text;
+        const QString& text = m_rows.row(m_shownTop + line).text;
         if (!addGlyphs(at, text))
             painter.drawText(at, text);
     }
@@ -624,16 +388,16 @@ void LogMemo::paintEvent(QPaintEvent* event)
     }
 }
 
-void LogMemo::resizeEvent(QResizeEvent* event)
+void LogView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrapWidth() != m_wrapWidth)
+    if (wrapWidth() != m_rows.wrapWidth())
         rewrap();
     else
         syncScrollBar(true);
 }
 
-void LogMemo::changeEvent(QEvent* event)
+void LogView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
@@ -642,7 +406,7 @@ void LogMemo::changeEvent(QEvent* event)
     }
 }
 
-void LogMemo::measureFont() const
+void LogView::measureFont() const
 {
     // On first use rather than when made: the window shows sooner, and the
     // log is often not used at all.
@@ -654,7 +418,7 @@ void LogMemo::measureFont() const
     m_otherGlyphs.clear();
     m_raw = QRawFont::fromFont(font());
     for (int c = 0; c < int(m_asciiAdvance.size()); ++c) {
-        const QString one(shown(QChar(c)));
+        const QString one(LogRows::shown(QChar(c)));
         m_asciiAdvance[size_t(c)] = metrics.horizontalAdvance(one);
         const QList<quint32> glyph =
             m_raw.isValid() ? m_raw.glyphIndexesForString(one) : QList<quint32>();
@@ -672,7 +436,7 @@ void LogMemo::measureFont() const
         std::max({1, fontMetrics().lineSpacing(), m_ascent + int(std::ceil(lowest)) + 1});
 }
 
-bool LogMemo::addGlyphs(QPointF at, const QString& text)
+bool LogView::addGlyphs(QPointF at, const QString& text)
 {
     // A board sends few distinct characters: their glyphs are looked up once
     // and placed as they are, instead of shaping the row again on every
@@ -694,7 +458,7 @@ bool LogMemo::addGlyphs(QPointF at, const QString& text)
     return true;
 }
 
-void LogMemo::drawGlyphs(QPainter& painter)
+void LogView::drawGlyphs(QPainter& painter)
 {
     if (m_glyphs.isEmpty())
         return;
@@ -707,7 +471,7 @@ void LogMemo::drawGlyphs(QPainter& painter)
     m_positions.resize(0);
 }
 
-qreal LogMemo::advance(QChar c) const
+qreal LogView::advance(QChar c) const
 {
     measureFont();
     if (c.unicode() < m_asciiAdvance.size())
@@ -717,7 +481,7 @@ qreal LogMemo::advance(QChar c) const
     return glyphOf(c).advance;
 }
 
-LogMemo::Glyph LogMemo::glyphOf(QChar c) const
+LogView::Glyph LogView::glyphOf(QChar c) const
 {
     measureFont();
     if (c.unicode() < m_asciiGlyph.size())
@@ -736,7 +500,7 @@ LogMemo::Glyph LogMemo::glyphOf(QChar c) const
     return glyph;
 }
 
-qreal LogMemo::wrapWidth() const
+qreal LogView::wrapWidth() const
 {
     // As if the scroll bar were always there: its coming and going must not
     // cut the rows anew.
@@ -745,20 +509,20 @@ qreal LogMemo::wrapWidth() const
                            10 * advance(u'M'));
 }
 
-int LogMemo::lineHeight() const
+int LogView::lineHeight() const
 {
     measureFont();
     return m_lineHeight;
 }
 
-int LogMemo::visibleRows() const
+int LogView::visibleRows() const
 {
     return std::max(1, contentsRect().height() / lineHeight());
 }
 
 // --- selecting and copying ---
 
-qreal LogMemo::columnX(const Row& row, int column) const
+qreal LogView::columnX(const Row& row, int column) const
 {
     // The advances the rows were cut and are drawn with.
     qreal x = kMargin;
@@ -767,11 +531,11 @@ qreal LogMemo::columnX(const Row& row, int column) const
     return x;
 }
 
-LogMemo::Spot LogMemo::spotAt(const QPoint& pos) const
+LogView::Spot LogView::spotAt(const QPoint& pos) const
 {
     const qint64 line = pos.y() < 0 ? -1 : pos.y() / lineHeight();
-    const qint64 row = std::clamp(m_shownTop + line, m_dropped, m_dropped + rowCount() - 1);
-    const Row& r = m_rows[size_t(row - m_dropped)];
+    const qint64 row = std::clamp(m_shownTop + line, m_rows.firstRow(), m_rows.lastRow());
+    const Row& r = m_rows.row(row);
     int column = 0;
     qreal left = kMargin;
     while (column < r.text.size()) {
@@ -784,40 +548,25 @@ LogMemo::Spot LogMemo::spotAt(const QPoint& pos) const
     return {row, column};
 }
 
-QString LogMemo::textBetween(Spot from, Spot to) const
+void LogView::setSelection(Spot anchor, Spot caret)
 {
-    QString text;
-    for (qint64 row = from.row; row <= to.row; ++row) {
-        const Row& r = m_rows[size_t(row - m_dropped)];
-        const int start = row == from.row ? from.column : 0;
-        const int end = row == to.row ? to.column : int(r.text.size());
-        text += QStringView(r.text).mid(start, end - start);
-        if (row != to.row && !r.continues)
-            text += u'\n';
-    }
-    return text;
-}
-
-void LogMemo::setSelection(Spot anchor, Spot caret)
-{
-    const qint64 before0 = std::min(m_anchor.row, m_caret.row);
-    const qint64 before1 = std::max(m_anchor.row, m_caret.row);
-    m_anchor = anchor;
-    m_caret = caret;
+    const qint64 before0 = std::min(m_rows.anchor().row, m_rows.caret().row);
+    const qint64 before1 = std::max(m_rows.anchor().row, m_rows.caret().row);
+    m_rows.setSelection(anchor, caret);
     updateRows(std::min(before0, std::min(anchor.row, caret.row)),
                std::max(before1, std::max(anchor.row, caret.row)));
 }
 
-void LogMemo::mousePressEvent(QMouseEvent* event)
+void LogView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     const Spot at = spotAt(event->position().toPoint());
-    setSelection(event->modifiers() & Qt::ShiftModifier ? m_anchor : at, at);
+    setSelection(event->modifiers() & Qt::ShiftModifier ? m_rows.anchor() : at, at);
     m_selecting = true;
 }
 
-void LogMemo::mouseMoveEvent(QMouseEvent* event)
+void LogView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting)
         return QAbstractScrollArea::mouseMoveEvent(event);
@@ -828,10 +577,10 @@ void LogMemo::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (pos.y() > viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    setSelection(m_anchor, spotAt(pos));
+    setSelection(m_rows.anchor(), spotAt(pos));
 }
 
-void LogMemo::mouseReleaseEvent(QMouseEvent* event)
+void LogView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_selecting)
         return QAbstractScrollArea::mouseReleaseEvent(event);
@@ -841,22 +590,16 @@ void LogMemo::mouseReleaseEvent(QMouseEvent* event)
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
-void LogMemo::mouseDoubleClickEvent(QMouseEvent* event)
+void LogView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
     // The whole line the row belongs to.
-    const Spot at = spotAt(event->position().toPoint());
-    qint64 first = at.row;
-    while (first > m_dropped && m_rows[size_t(first - 1 - m_dropped)].continues)
-        --first;
-    qint64 last = at.row;
-    while (last - m_dropped < rowCount() - 1 && m_rows[size_t(last - m_dropped)].continues)
-        ++last;
-    setSelection({first, 0}, {last, int(m_rows[size_t(last - m_dropped)].text.size())});
+    const auto [first, last] = m_rows.lineAround(spotAt(event->position().toPoint()).row);
+    setSelection({first, 0}, {last, int(m_rows.row(last).text.size())});
 }
 
-void LogMemo::keyPressEvent(QKeyEvent* event)
+void LogView::keyPressEvent(QKeyEvent* event)
 {
     syncPendingScrollBar();
     QScrollBar* bar = verticalScrollBar();
@@ -874,15 +617,9 @@ void LogMemo::keyPressEvent(QKeyEvent* event)
         QAbstractScrollArea::keyPressEvent(event);
 }
 
-void LogMemo::contextMenuEvent(QContextMenuEvent* event)
+void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
-}
-
-QString LogMemo::decode(const QByteArray& bytes)
-{
-    // Stateful, so that a character split between two reads stays whole.
-    return m_decoder.decode(bytes);
 }

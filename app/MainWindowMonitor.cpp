@@ -1,13 +1,13 @@
 // "Monitor Serial": everything the board sends, as it comes, in the log.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "ExchangeEngine.h"
-#include "LogMemo.h"
+#include "LogView.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-void Tfrm::monitorToggled(bool on)
+void MainWindow::monitorToggled(bool on)
 {
     guarded([&] {
         if (on) {

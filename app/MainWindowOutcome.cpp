@@ -1,7 +1,7 @@
 // The outcome line: the last read, write, save or open said in words in the
 // main window (the log that says it in full is in the hidden panel), kept
 // until the next one, and told to screen readers as it changes.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "AccessibleControls.h"
 
@@ -21,7 +21,8 @@ QString now()
 
 } // namespace
 
-void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole, const QString& why)
+void MainWindow::showOutcome(Outcome kind, const QString& brief, const QString& whole,
+                             const QString& why)
 {
     // The brief words fit the room beside the sensitivity caption; the
     // whole sentence (where, and why a failure failed) is the tooltip and
@@ -52,14 +53,14 @@ void Tfrm::showOutcome(Outcome kind, const QString& brief, const QString& whole,
     QAccessible::updateAccessibility(&changed);
 }
 
-void Tfrm::placeOutcomeLine()
+void MainWindow::placeOutcomeLine()
 {
     if (!outcomeLine)
         return;
     // Under the buttons' right end, just below the exchange bar and beside
     // the sensitivity caption, whose text it never covers; the window keeps
     // its size.
-    const QRect bar = scaled(Design::progresso);
+    const QRect bar = scaled(Design::kExchangeBar);
     const int gap = scaled(Design::kOutcomeGap);
     const int left = std::max(
         bar.left(),

@@ -1,15 +1,15 @@
 // The window: its controls, their layout and the rules that keep them in step.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "AccessibleControls.h"
 #include "ExchangeEngine.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "MenuKey.h"
 #include "PixelFont.h"
 #include "PortList.h"
 #include "PortSelector.h"
-#include "RUtils.h"
 #include "SerialPort.h"
+#include "TextTools.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -68,7 +68,7 @@ public:
     using QRegularExpressionValidator::QRegularExpressionValidator;
     State validate(QString& input, int& pos) const override
     {
-        input = RUtils::UpperCaseAscii(input);
+        input = TextTools::UpperCaseAscii(input);
         return QRegularExpressionValidator::validate(input, pos);
     }
 };
@@ -182,7 +182,7 @@ void setPixelFont(QWidget* widget, int lineHeight)
 
 } // namespace
 
-Tfrm::Tfrm(TfrmServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent)
     , m_serial(services.serial ? std::move(services.serial) : std::make_unique<SerialPort>())
     , m_ports(services.ports ? std::move(services.ports) : std::make_unique<SystemPortEnumerator>())
@@ -227,7 +227,7 @@ Tfrm::Tfrm(TfrmServices services, QWidget* parent)
     });
 }
 
-Tfrm::~Tfrm()
+MainWindow::~MainWindow()
 {
     // Stop the timers and the engine before the port goes, so no tick sees
     // it half gone.
@@ -236,17 +236,17 @@ Tfrm::~Tfrm()
     m_engine->abandon();
 }
 
-int Tfrm::scaled(int designPixels) const
+int MainWindow::scaled(int designPixels) const
 {
     return qRound(designPixels * m_scale);
 }
 
-QRect Tfrm::scaled(const Design::Place& p) const
+QRect MainWindow::scaled(const Design::Place& p) const
 {
     return {scaled(p.left), scaled(p.top), scaled(p.width), scaled(p.height)};
 }
 
-void Tfrm::place(QWidget* widget, const Design::Place& p) const
+void MainWindow::place(QWidget* widget, const Design::Place& p) const
 {
     const QRect r = scaled(p);
     // A size hint lays the text out: asked only where the design leaves the
@@ -258,7 +258,7 @@ void Tfrm::place(QWidget* widget, const Design::Place& p) const
         widget->setProperty(kAutoSized, true);
 }
 
-void Tfrm::fitLabels()
+void MainWindow::fitLabels()
 {
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->property(kAutoSized).toBool() && label->size() != label->sizeHint())
@@ -269,7 +269,7 @@ void Tfrm::fitLabels()
         placeOutcomeLine();
 }
 
-bool Tfrm::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     // A label whose text changed asks its parent for a new layout (when
     // shown); a window shown after changes while hidden fits them here.
@@ -281,7 +281,7 @@ bool Tfrm::event(QEvent* event)
     return handled;
 }
 
-void Tfrm::createControls()
+void MainWindow::createControls()
 {
     // Before any control exists, so that no interface of Qt's is cached first.
     static const bool factoryInstalled = [] {
@@ -292,33 +292,33 @@ void Tfrm::createControls()
     titleLabel = newLabel(QStringLiteral("Quelmaro"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
     setPixelFont(titleLabel, scaled(Design::kHeadingFontHeight));
-    place(titleLabel, Design::Label2);
+    place(titleLabel, Design::kTitle);
 
     serialLabel = newLabel(QStringLiteral("Serial:"), this);
-    place(serialLabel, Design::Label1);
+    place(serialLabel, Design::kSerialLabel);
 
     // Created before the selector so that it lies behind it.
     portPlaceholder = newLabel(QStringLiteral("........."), this);
-    place(portPlaceholder, Design::Label9);
+    place(portPlaceholder, Design::kPortPlaceholder);
 
     portSelector = new PortSelector(this);
     portSelector->addItem(QStringLiteral(" "));
-    place(portSelector, Design::cmbSerial);
+    place(portSelector, Design::kPortSelector);
 
     readButton = new QPushButton(QStringLiteral("1.Ler"), this);
     setPixelFont(readButton, scaled(Design::kButtonFontHeight));
-    place(readButton, Design::Button2);
+    place(readButton, Design::kReadButton);
 
     writeButton = new QPushButton(QStringLiteral("2.Gravar"), this);
     setPixelFont(writeButton, scaled(Design::kButtonFontHeight));
     writeButton->setEnabled(false);
-    place(writeButton, Design::Button1);
+    place(writeButton, Design::kWriteButton);
 
     // Shown while an exchange runs, and a moment after one went well: a
     // read of the values already on screen changes nothing else one sees.
     exchangeBar = new QProgressBar(this);
     exchangeBar->setTextVisible(false);
-    place(exchangeBar, Design::progresso);
+    place(exchangeBar, Design::kExchangeBar);
     exchangeBar->hide();
     exchangeBarLinger = new QTimer(this);
     exchangeBarLinger->setSingleShot(true);
@@ -337,7 +337,7 @@ void Tfrm::createControls()
     showCaptions();
 
     versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
-    place(versionLabel, Design::Label10);
+    place(versionLabel, Design::kVersionLabel);
 
     makerLink = new LinkLabel(kMakerUrl.toUpper(), this);
     makerLink->setTextFormat(Qt::PlainText);
@@ -352,7 +352,7 @@ void Tfrm::createControls()
     // Reached with Tab and opened with Enter or Space, as a link.
     makerLink->setFocusPolicy(Qt::StrongFocus);
     makerLink->installEventFilter(this);
-    place(makerLink, Design::Label6);
+    place(makerLink, Design::kMakerLink);
 
     buttonMenu = new QMenu(this);
     troubleshootingAction = buttonMenu->addAction(QStringLiteral("Troubleshooting"));
@@ -383,7 +383,7 @@ Design::Place windowPlace(const SettingControl& control, const Design::Place& p)
 
 } // namespace
 
-void Tfrm::createSettingControl(const SettingControl& control, QWidget* parent)
+void MainWindow::createSettingControl(const SettingControl& control, QWidget* parent)
 {
     const SettingDescription& row = Settings::Row(control.id);
     const auto index = static_cast<std::size_t>(control.id);
@@ -446,7 +446,7 @@ void Tfrm::createSettingControl(const SettingControl& control, QWidget* parent)
     m_settingCaptions[index] = label;
 }
 
-void Tfrm::connectSettingControl(const SettingControl& control)
+void MainWindow::connectSettingControl(const SettingControl& control)
 {
     const Settings::Id id = control.id;
     QWidget* widget = m_settingControls[static_cast<std::size_t>(id)];
@@ -473,7 +473,7 @@ void Tfrm::connectSettingControl(const SettingControl& control)
     }
 }
 
-void Tfrm::describeSettingControl(const SettingControl& control)
+void MainWindow::describeSettingControl(const SettingControl& control)
 {
     // What a screen reader says of a control: the setting's name from the
     // settings table (never the caption's padding or the current item), and
@@ -491,7 +491,7 @@ void Tfrm::describeSettingControl(const SettingControl& control)
         m_settingCaptions[index]->setBuddy(widget);
 }
 
-void Tfrm::ensurePanel()
+void MainWindow::ensurePanel()
 {
     if (troubleshootingPanel)
         return;
@@ -499,23 +499,23 @@ void Tfrm::ensurePanel()
     nameControls();
 }
 
-LogMemo* Tfrm::panelLog()
+LogView* MainWindow::panelLog()
 {
     ensurePanel();
     return logView;
 }
 
-void Tfrm::createPanel()
+void MainWindow::createPanel()
 {
     troubleshootingPanel = new QGroupBox(QStringLiteral(" Troubleshooting "), this);
-    place(troubleshootingPanel, Design::GroupBox1);
+    place(troubleshootingPanel, Design::kPanel);
     const auto inPanel = [](Design::Place p) {
         return Design::Place{p.left + Design::kGroupClientLeft, p.top + Design::kGroupClientTop,
                              p.width, p.height};
     };
 
     settingsTextView = new QLineEdit(troubleshootingPanel);
-    place(settingsTextView, inPanel(Design::dadosconf));
+    place(settingsTextView, inPanel(Design::kSettingsTextView));
     settingsTextView->setText(QString::fromLatin1(m_writtenSettingsText));
     settingsTextCaption =
         newLabel(QStringLiteral("Dados de Config: (%1)").arg(m_writtenSettingsText.size()),
@@ -530,11 +530,11 @@ void Tfrm::createPanel()
 
     monitorToggle = new QPushButton(QStringLiteral("Monitor Serial"), troubleshootingPanel);
     monitorToggle->setCheckable(true);
-    place(monitorToggle, inPanel(Design::ToggleBox1));
-    connect(monitorToggle, &QPushButton::toggled, this, &Tfrm::monitorToggled);
+    place(monitorToggle, inPanel(Design::kMonitorToggle));
+    connect(monitorToggle, &QPushButton::toggled, this, &MainWindow::monitorToggled);
 
-    logView = new LogMemo(troubleshootingPanel);
-    place(logView, inPanel(Design::Memo1));
+    logView = new LogView(troubleshootingPanel);
+    place(logView, inPanel(Design::kLogView));
 
     for (const SettingControl& control : SettingControls::kControls) {
         if (!control.inPanel)
@@ -546,7 +546,7 @@ void Tfrm::createPanel()
     }
 
     showRepliesCheck = new QCheckBox(QStringLiteral("SHWMSG"), troubleshootingPanel);
-    place(showRepliesCheck, inPanel(Design::CheckBox2));
+    place(showRepliesCheck, inPanel(Design::kShowRepliesCheck));
 
     troubleshootingPanel->setAccessibleName(QStringLiteral("Troubleshooting"));
     logView->setAccessibleName(QStringLiteral("Registro da porta serial"));
@@ -578,10 +578,11 @@ void Tfrm::createPanel()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void Tfrm::nameControls()
+void MainWindow::nameControls()
 {
     // Tests and tools find the controls by these names.
     const std::pair<QObject*, const char*> named[] = {
+        {this, "frm"},
         {titleLabel, "Label2"},
         {serialLabel, "Label1"},
         {portPlaceholder, "Label9"},
@@ -623,25 +624,25 @@ void Tfrm::nameControls()
     }
 }
 
-void Tfrm::connectControls()
+void MainWindow::connectControls()
 {
     for (const SettingControl& control : SettingControls::kControls) {
         if (!control.inPanel) // the panel's connect as it is built
             connectSettingControl(control);
     }
 
-    connect(troubleshootingAction, &QAction::triggered, this, &Tfrm::showTroubleshooting);
-    connect(saveSettingsAction, &QAction::triggered, this, &Tfrm::saveSettingsTriggered);
-    connect(openSettingsAction, &QAction::triggered, this, &Tfrm::openSettingsTriggered);
-    connect(restoreBackupAction, &QAction::triggered, this, &Tfrm::restoreBackupTriggered);
-    connect(portSelector, &QComboBox::currentIndexChanged, this, &Tfrm::showSelectedPortTip);
+    connect(troubleshootingAction, &QAction::triggered, this, &MainWindow::showTroubleshooting);
+    connect(saveSettingsAction, &QAction::triggered, this, &MainWindow::saveSettingsTriggered);
+    connect(openSettingsAction, &QAction::triggered, this, &MainWindow::openSettingsTriggered);
+    connect(restoreBackupAction, &QAction::triggered, this, &MainWindow::restoreBackupTriggered);
+    connect(portSelector, &QComboBox::currentIndexChanged, this, &MainWindow::showSelectedPortTip);
     connect(portSelector, &QComboBox::activated, this, [this] { m_portPickedByPerson = true; });
-    connect(readButton, &QPushButton::clicked, this, &Tfrm::readClicked);
-    connect(writeButton, &QPushButton::clicked, this, &Tfrm::writeClicked);
-    connect(portListTimer, &QTimer::timeout, this, &Tfrm::pollPorts);
+    connect(readButton, &QPushButton::clicked, this, &MainWindow::readClicked);
+    connect(writeButton, &QPushButton::clicked, this, &MainWindow::writeClicked);
+    connect(portListTimer, &QTimer::timeout, this, &MainWindow::pollPorts);
 }
 
-void Tfrm::fitToControls()
+void MainWindow::fitToControls()
 {
     const QRect extent = childrenRect();
     const int margin = scaled(Design::kClientMargin);
@@ -649,7 +650,7 @@ void Tfrm::fitToControls()
     keepOnScreen();
 }
 
-void Tfrm::keepOnScreen()
+void MainWindow::keepOnScreen()
 {
     // The designed position where the window fits; inside the screen's
     // available area where it does not (a large scale on a small screen).
@@ -664,7 +665,7 @@ void Tfrm::keepOnScreen()
         move(pos() + (to - frame.topLeft()));
 }
 
-void Tfrm::fitCallsignFont(QLineEdit* edit)
+void MainWindow::fitCallsignFont(QLineEdit* edit)
 {
     // Six wide characters ("WWWWWW") fit the designed field: the font is
     // narrowed, then made smaller, only as far as needed.
@@ -679,7 +680,7 @@ void Tfrm::fitCallsignFont(QLineEdit* edit)
     edit->setFont(font);
 }
 
-void Tfrm::describeControls()
+void MainWindow::describeControls()
 {
     for (const SettingControl& control : SettingControls::kControls) {
         if (!control.inPanel) // the panel's are described as it is built
@@ -712,7 +713,7 @@ void Tfrm::describeControls()
     makerLink->setToolTip(kMakerUrl);
 }
 
-bool Tfrm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == makerLink)
         linkMouseEvent(event);
@@ -730,7 +731,7 @@ bool Tfrm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm::linkMouseEvent(QEvent* event)
+void MainWindow::linkMouseEvent(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -761,7 +762,7 @@ void Tfrm::linkMouseEvent(QEvent* event)
         makerLinkClicked();
 }
 
-void Tfrm::showCaptions()
+void MainWindow::showCaptions()
 {
     for (const SettingControl& control : SettingControls::kControls) {
         QLabel* caption = m_settingCaptions[static_cast<std::size_t>(control.id)];
@@ -778,7 +779,7 @@ void Tfrm::showCaptions()
     }
 }
 
-void Tfrm::showTroubleshooting()
+void MainWindow::showTroubleshooting()
 {
     ensurePanel();
     troubleshootingPanel->show();
@@ -786,12 +787,12 @@ void Tfrm::showTroubleshooting()
     fitToControls();
 }
 
-void Tfrm::makerLinkClicked()
+void MainWindow::makerLinkClicked()
 {
     QDesktopServices::openUrl(QUrl(kMakerUrl));
 }
 
-void Tfrm::showError(const QString& message)
+void MainWindow::showError(const QString& message)
 {
     // A second error while the box is up stays in the log instead of
     // stacking boxes or ending the program.

@@ -1,11 +1,11 @@
 // The window's settings value: shown in the controls, edited through them,
 // taken from the board or a file.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "BoardTextGate.h"
 #include "DeviceTexts.h"
-#include "LogMemo.h"
-#include "RUtils.h"
+#include "LogView.h"
+#include "TextTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,7 @@ BoardSettings fitted(const BoardSettings& value, const BoardSettings& before, QS
             break;
         case SettingKind::Text:
             row.setText(out,
-                        RUtils::UpperCaseAscii(QString::fromLatin1(row.getText(value)))
+                        TextTools::UpperCaseAscii(QString::fromLatin1(row.getText(value)))
                             .left(row.width)
                             .toLatin1());
             break;
@@ -51,17 +51,17 @@ BoardSettings fitted(const BoardSettings& value, const BoardSettings& before, QS
 
 } // namespace
 
-QByteArray Tfrm::settingsText() const
+QByteArray MainWindow::settingsText() const
 {
     return m_settings.textToSend(BoardText::Settings);
 }
 
-QByteArray Tfrm::identifierText() const
+QByteArray MainWindow::identifierText() const
 {
     return m_settings.textToSend(BoardText::Identifier);
 }
 
-void Tfrm::showSetting(const SettingControl& control)
+void MainWindow::showSetting(const SettingControl& control)
 {
     QWidget* widget = m_settingControls[static_cast<std::size_t>(control.id)];
     if (!widget) // in the panel, not built yet: shown as it is built
@@ -89,7 +89,7 @@ void Tfrm::showSetting(const SettingControl& control)
     }
 }
 
-void Tfrm::showSettings()
+void MainWindow::showSettings()
 {
     m_showingSettings = true;
     for (const SettingControl& control : SettingControls::kControls)
@@ -99,7 +99,7 @@ void Tfrm::showSettings()
     updateEnabledControls();
 }
 
-void Tfrm::updateEnabledControls()
+void MainWindow::updateEnabledControls()
 {
     // From the value: a control follows the setting that turns it on, not
     // another control.
@@ -110,7 +110,7 @@ void Tfrm::updateEnabledControls()
     }
 }
 
-void Tfrm::settingEdited(Settings::Id id, int number)
+void MainWindow::settingEdited(Settings::Id id, int number)
 {
     if (m_showingSettings)
         return;
@@ -126,13 +126,13 @@ void Tfrm::settingEdited(Settings::Id id, int number)
     });
 }
 
-void Tfrm::callsignEdited(Settings::Id id, const QString& text)
+void MainWindow::callsignEdited(Settings::Id id, const QString& text)
 {
     guarded([&] {
         // Typing is upper-cased as it happens (CallSignValidator); this
         // catches text set by code. Touching the text, and so the caret,
         // only when something changes lets the user edit at any speed.
-        const QString upper = RUtils::UpperCaseAscii(text);
+        const QString upper = TextTools::UpperCaseAscii(text);
         if (upper != text) {
             auto* edit = settingControl<QLineEdit>(id);
             edit->setText(upper);
@@ -150,8 +150,8 @@ void Tfrm::callsignEdited(Settings::Id id, const QString& text)
     });
 }
 
-void Tfrm::takeSettings(const BoardSettings& value, const SettingsOrigin& origin,
-                        const std::optional<DeviceReport>& board)
+void MainWindow::takeSettings(const BoardSettings& value, const SettingsOrigin& origin,
+                              const std::optional<DeviceReport>& board)
 {
     QStringList changed;
     m_settings = {fitted(value, m_settings.value, changed), origin, board, {}, {}};
@@ -187,7 +187,7 @@ void Tfrm::takeSettings(const BoardSettings& value, const SettingsOrigin& origin
                                 .arg(said.join(QStringLiteral("; "))));
 }
 
-void Tfrm::takeReport(const DeviceReport& report, const QString& port)
+void MainWindow::takeReport(const DeviceReport& report, const QString& port)
 {
     BoardSettings value = m_settings.value;
     value.settings = report.settings;
@@ -203,7 +203,7 @@ void Tfrm::takeReport(const DeviceReport& report, const QString& port)
     m_boardRead = report;
 }
 
-void Tfrm::applyReport(const QByteArray& report)
+void MainWindow::applyReport(const QByteArray& report)
 {
     // Checked whole first: a report that fails half way must not leave the
     // window holding a mix of the board's values and old ones.

@@ -1,10 +1,10 @@
-#include "RUtils.h"
+#include "TextTools.h"
 
-namespace RUtils {
+namespace TextTools {
 
-TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter, ZeroByte zeroByte)
+QByteArrayList Pieces(const QByteArray& text, const QByteArray& delimiter, ZeroByte zeroByte)
 {
-    TArrayOfString pieces;
+    QByteArrayList pieces;
     const qsizetype zero = zeroByte == ZeroByte::EndsText ? text.indexOf('\0') : -1;
     const QByteArrayView rest(text.constData(), zero < 0 ? text.size() : zero);
     if (delimiter.isEmpty()) {
@@ -66,4 +66,4 @@ QString TrimControls(const QString& text)
     return trimBelow33(text);
 }
 
-} // namespace RUtils
+} // namespace TextTools

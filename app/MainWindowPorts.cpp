@@ -1,9 +1,9 @@
 // The port selector follows adapters as they come and go.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "PortList.h"
-#include "RUtils.h"
 #include "SerialLink.h"
+#include "TextTools.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -32,12 +32,12 @@ QString portToolTip(const PortDetails& d)
 
 } // namespace
 
-void Tfrm::refillPortList()
+void MainWindow::refillPortList()
 {
     guarded([&] { m_portListText = refreshPortList(); });
 }
 
-QString Tfrm::refreshPortList()
+QString MainWindow::refreshPortList()
 {
     const QStringList names = m_ports->ports();
     // Each item shows the port's one name (the path and its adapter); its
@@ -48,12 +48,12 @@ QString Tfrm::refreshPortList()
     QStringList tips;
     for (const QString& name : names) {
         PortDetails d = m_ports->details(name);
-        d.name = RUtils::TrimControls(name);
+        d.name = TextTools::TrimControls(name);
         if (d.name.isEmpty())
             continue;
-        d.location = RUtils::TrimControls(d.location);
+        d.location = TextTools::TrimControls(d.location);
         listed.append(d);
-        labels.append(RUtils::TrimControls(PortLabel(d)));
+        labels.append(TextTools::TrimControls(PortLabel(d)));
         tips.append(portToolTip(d));
     }
     // The user's port stays selected while it is listed; when it is gone,
@@ -70,12 +70,12 @@ QString Tfrm::refreshPortList()
     return PortListText(names);
 }
 
-QString Tfrm::selectedPort() const
+QString MainWindow::selectedPort() const
 {
     return portSelector->currentIndex() >= 0 ? portSelector->currentData().toString() : QString();
 }
 
-void Tfrm::fitPortList()
+void MainWindow::fitPortList()
 {
     // The selector keeps its designed width; its list opens as wide as the
     // longest name, path and adapter both readable, so that ttyUSB0 and
@@ -87,7 +87,7 @@ void Tfrm::fitPortList()
     list->setMinimumWidth(portSelector->count() > 0 ? width : 0);
 }
 
-void Tfrm::showSelectedPortTip()
+void MainWindow::showSelectedPortTip()
 {
     QString tip = portSelector->currentData(Qt::ToolTipRole).toString();
     if (!m_portChoiceText.isEmpty())
@@ -96,7 +96,7 @@ void Tfrm::showSelectedPortTip()
     portSelector->setToolTip(tip);
 }
 
-void Tfrm::choosePort()
+void MainWindow::choosePort()
 {
     // The port the window's settings were read from comes first: a write
     // goes back to the board that was read.
@@ -118,12 +118,12 @@ void Tfrm::choosePort()
     showSelectedPortTip();
 }
 
-void Tfrm::rememberAdapter(const QString& port)
+void MainWindow::rememberAdapter(const QString& port)
 {
     m_adapters->remember(RememberAdapter(FindPort(m_portDetails, port)));
 }
 
-void Tfrm::pollPorts()
+void MainWindow::pollPorts()
 {
     guarded([&] {
         const int indexBefore = portSelector->currentIndex();

@@ -5,9 +5,9 @@
 #include <QString>
 
 // Small text routines shared by the board's texts and the port list.
-namespace RUtils {
+namespace TextTools {
 
-using TArrayOfString = QList<QByteArray>;
+using QByteArrayList = QList<QByteArray>;
 
 // What a zero byte in the text means to Pieces.
 enum class ZeroByte { EndsText, IsData };
@@ -16,7 +16,7 @@ enum class ZeroByte { EndsText, IsData };
 // first piece, one at the very end gives no empty last piece ("a§b" -> 2,
 // "§b" -> 2, "a§" -> 1, "" -> 0). A zero byte ends the text unless told it
 // is data (boards and adapters send one at reset, before their report).
-TArrayOfString Pieces(const QByteArray& text, const QByteArray& delimiter,
+QByteArrayList Pieces(const QByteArray& text, const QByteArray& delimiter,
                       ZeroByte zero = ZeroByte::EndsText);
 
 // Only a to z are raised; accented letters and everything else stay as typed,
@@ -27,4 +27,4 @@ QString UpperCaseAscii(QString text);
 QByteArray TrimControls(const QByteArray& text);
 QString TrimControls(const QString& text);
 
-} // namespace RUtils
+} // namespace TextTools

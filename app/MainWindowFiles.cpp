@@ -1,9 +1,9 @@
 // Settings files: the window's settings saved to a file a person can keep,
 // share and diff, and a file (a backup too) opened into the window.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "Backups.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "SettingsFile.h"
 #include "SettingsFileStore.h"
 
@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 
-void Tfrm::saveSettingsTriggered()
+void MainWindow::saveSettingsTriggered()
 {
     guarded([&] {
         const QString failed = QStringLiteral("Não foi possível salvar as configurações.");
@@ -50,7 +50,7 @@ void Tfrm::saveSettingsTriggered()
     });
 }
 
-void Tfrm::openSettingsTriggered()
+void MainWindow::openSettingsTriggered()
 {
     guarded([&] {
         // Where backups go, when there is such a place.
@@ -67,12 +67,12 @@ void Tfrm::openSettingsTriggered()
     });
 }
 
-void Tfrm::setBackupFolder(const QString& folder)
+void MainWindow::setBackupFolder(const QString& folder)
 {
     m_backupFolder = folder;
 }
 
-void Tfrm::restoreBackupTriggered()
+void MainWindow::restoreBackupTriggered()
 {
     guarded([&] {
         const QString folder = m_backupFolder.isEmpty() ? DefaultBackupFolder() : m_backupFolder;
@@ -91,7 +91,7 @@ void Tfrm::restoreBackupTriggered()
     });
 }
 
-void Tfrm::openSettingsFile(const QString& path)
+void MainWindow::openSettingsFile(const QString& path)
 {
     guarded([&] {
         const QString failed = QStringLiteral("Não foi possível abrir o arquivo de configurações.");
@@ -138,7 +138,7 @@ void Tfrm::openSettingsFile(const QString& path)
         origin.fileNotes = data.origin;
         takeSettings({data.settings, data.identifier.value_or(m_settings.value.identifier)},
                      origin);
-        LogMemo* log = panelLog();
+        LogView* log = panelLog();
         log->addLine(QStringLiteral("Configurações abertas de ") + path);
         showOutcome(Outcome::Done, QStringLiteral("Aberto"), QStringLiteral("Aberto %1").arg(path));
         if (!data.staleTexts.isEmpty())
@@ -156,7 +156,7 @@ void Tfrm::openSettingsFile(const QString& path)
     });
 }
 
-void Tfrm::notOpened(const QString& path)
+void MainWindow::notOpened(const QString& path)
 {
     showOutcome(Outcome::Failed, QStringLiteral("Não aberto"),
                 QStringLiteral("Não foi possível abrir %1").arg(path));

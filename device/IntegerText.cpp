@@ -1,4 +1,4 @@
-#include "StrToInt.h"
+#include "IntegerText.h"
 
 #include "Errors.h"
 
@@ -15,7 +15,7 @@ static int digitValue(char c)
     return 99;
 }
 
-std::optional<qint32> TryStrToInt(const QByteArray& text)
+std::optional<qint32> TryParseInteger(const QByteArray& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -61,9 +61,9 @@ std::optional<qint32> TryStrToInt(const QByteArray& text)
     return static_cast<qint32>(negative ? -value : value);
 }
 
-qint32 StrToInt(const QByteArray& text)
+qint32 ParseInteger(const QByteArray& text)
 {
-    if (const auto v = TryStrToInt(text))
+    if (const auto v = TryParseInteger(text))
         return *v;
     throw QuelmaroError(QLatin1Char('"') + QString::fromUtf8(text)
                         + QLatin1String("\" is an invalid integer"));

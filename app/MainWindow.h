@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class LogMemo;
+class LogView;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -35,7 +35,7 @@ class QTimer;
 class WriteInterruption;
 
 // What the window talks to; each defaults to the real thing.
-struct TfrmServices {
+struct MainWindowServices {
     std::unique_ptr<SerialLink> serial;
     std::unique_ptr<PortEnumerator> ports;
     std::unique_ptr<Dialogs> dialogs;
@@ -48,11 +48,11 @@ struct TfrmServices {
 // files save and open it. The conversation with the board is the engine's;
 // the window maps controls to it and back. No handler lets an exception
 // reach Qt.
-class Tfrm final : public QWidget {
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfrm(TfrmServices services = {}, QWidget* parent = nullptr);
-    ~Tfrm() override;
+    explicit MainWindow(MainWindowServices services = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const WindowSettings& settings() const { return m_settings; }
     // The board's two texts as a write would send them: the board's own
@@ -106,7 +106,7 @@ private:
     void fitCallsignFont(QLineEdit* edit);
     void keepOnScreen();
     void fitToControls();
-    LogMemo* panelLog();
+    LogView* panelLog();
     void fitLabels();
     void fitPortList();
     void showSelectedPortTip();
@@ -170,33 +170,33 @@ private:
     template <typename Body>
     void guarded(Body&& body);
 
-    // Controls, by role. Legend of the names they carry as objects (tests,
-    // tools and the window's description address them by these); the
-    // settings' controls and their names are SettingControls' rows:
-    QLabel* titleLabel = nullptr;              // Label2
-    QLabel* serialLabel = nullptr;             // Label1
-    QLabel* portPlaceholder = nullptr;         // Label9
-    QComboBox* portSelector = nullptr;         // cmbSerial
-    QPushButton* readButton = nullptr;         // Button2 "1.Ler"
-    QPushButton* writeButton = nullptr;        // Button1 "2.Gravar"
-    QProgressBar* exchangeBar = nullptr;       // progresso (under the buttons)
-    QTimer* exchangeBarLinger = nullptr;       // progressoFim
-    QLabel* outcomeLine = nullptr;             // resultado (beside the bar)
-    QLabel* versionLabel = nullptr;            // Label10
-    QLabel* makerLink = nullptr;               // Label6
-    QGroupBox* troubleshootingPanel = nullptr; // GroupBox1
-    QLineEdit* settingsTextView = nullptr;     // dadosconf
-    QLabel* settingsTextCaption = nullptr;     // dadosconfLabel
-    QPushButton* monitorToggle = nullptr;      // ToggleBox1
-    LogMemo* logView = nullptr;                // Memo1
-    QCheckBox* showRepliesCheck = nullptr;     // CheckBox2 "SHWMSG"
-    QMenu* buttonMenu = nullptr;               // PopupMenu1
-    QAction* troubleshootingAction = nullptr;  // MenuItem1
-    QAction* saveSettingsAction = nullptr;     // MenuItem2
-    QAction* openSettingsAction = nullptr;     // MenuItem3
-    QAction* restoreBackupAction = nullptr;    // restaurarCopia
-    QTimer* portListTimer = nullptr;           // atualizaportas
-    SerialLink* serialLink = nullptr;          // LazSerial
+    // Controls, by role. The names they carry as objects, which tests and
+    // tools address them by, are given once, in nameControls (the legend);
+    // the settings' controls and their names are SettingControls' rows.
+    QLabel* titleLabel = nullptr;
+    QLabel* serialLabel = nullptr;
+    QLabel* portPlaceholder = nullptr;
+    QComboBox* portSelector = nullptr;
+    QPushButton* readButton = nullptr;
+    QPushButton* writeButton = nullptr;
+    QProgressBar* exchangeBar = nullptr;
+    QTimer* exchangeBarLinger = nullptr;
+    QLabel* outcomeLine = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* makerLink = nullptr;
+    QGroupBox* troubleshootingPanel = nullptr;
+    QLineEdit* settingsTextView = nullptr;
+    QLabel* settingsTextCaption = nullptr;
+    QPushButton* monitorToggle = nullptr;
+    LogView* logView = nullptr;
+    QCheckBox* showRepliesCheck = nullptr;
+    QMenu* buttonMenu = nullptr;
+    QAction* troubleshootingAction = nullptr;
+    QAction* saveSettingsAction = nullptr;
+    QAction* openSettingsAction = nullptr;
+    QAction* restoreBackupAction = nullptr;
+    QTimer* portListTimer = nullptr;
+    SerialLink* serialLink = nullptr;
     // Each setting's control, caption label (or none) and, for a pair of
     // radio buttons, the "off" one, by the setting's position.
     std::array<QWidget*, SettingControls::kCount> m_settingControls{};
@@ -240,7 +240,7 @@ private:
 };
 
 template <typename Body>
-void Tfrm::guarded(Body&& body)
+void MainWindow::guarded(Body&& body)
 {
     try {
         body();

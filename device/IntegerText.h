@@ -7,7 +7,7 @@
 // read with: optional blanks or tabs, an optional sign, then decimal digits
 // or a base prefix ("$", "x", "0x" hexadecimal, "%" binary, "&" octal).
 // Anything else, a trailing blank included, is rejected.
-std::optional<qint32> TryStrToInt(const QByteArray& text);
+std::optional<qint32> TryParseInteger(const QByteArray& text);
 
-// As TryStrToInt; throws QuelmaroError "\"<text>\" is an invalid integer".
-qint32 StrToInt(const QByteArray& text);
+// As TryParseInteger; throws QuelmaroError "\"<text>\" is an invalid integer".
+qint32 ParseInteger(const QByteArray& text);

@@ -1,18 +1,18 @@
 // "2.Gravar": the window's settings go to the engine, which resets, probes,
 // sends them, checks the acknowledgement and sends the identifier.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "Backups.h"
 #include "BoardTextGate.h"
 #include "ExchangeEngine.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "WriteInterruption.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-bool Tfrm::keepBeforeChangingUnshown(const QString& port)
+bool MainWindow::keepBeforeChangingUnshown(const QString& port)
 {
     // A value the window could not show is given back as the board had it,
     // unless the person changed it: then the old value must exist somewhere
@@ -48,7 +48,7 @@ bool Tfrm::keepBeforeChangingUnshown(const QString& port)
     }
 }
 
-void Tfrm::writeClicked()
+void MainWindow::writeClicked()
 {
     guarded([&] {
         const QByteArray settings = settingsText();

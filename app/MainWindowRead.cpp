@@ -1,13 +1,13 @@
 // "1.Ler": the opening resets the board, which prints its report; the engine
 // takes it and the window shows it.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "ExchangeEngine.h"
 
 #include <QComboBox>
 #include <QLabel>
 
-void Tfrm::readClicked()
+void MainWindow::readClicked()
 {
     guarded([&] {
         portPlaceholder->clear();

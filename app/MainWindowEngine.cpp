@@ -1,10 +1,10 @@
 // The window's side of the engine: what it shows of each exchange, and the
 // one rule for the exchange controls.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "Backups.h"
 #include "ExchangeEngine.h"
-#include "LogMemo.h"
+#include "LogView.h"
 #include "WriteInterruption.h"
 
 #include <QAction>
@@ -20,10 +20,10 @@
 
 #include <cstdio>
 
-void Tfrm::connectEngine()
+void MainWindow::connectEngine()
 {
     ExchangeEngine* e = m_engine;
-    connect(e, &ExchangeEngine::stateChanged, this, &Tfrm::updateExchangeControls);
+    connect(e, &ExchangeEngine::stateChanged, this, &MainWindow::updateExchangeControls);
     connect(e, &ExchangeEngine::logLine, this,
             [this](const QString& line) { panelLog()->addLine(line); });
     connect(e, &ExchangeEngine::logData, this,
@@ -49,7 +49,7 @@ void Tfrm::connectEngine()
     // What the board holds after a write: the next write expects it there.
     connect(e, &ExchangeEngine::reportAfterWrite, this,
             [this](const DeviceReport& report) { m_boardRead = report; });
-    connect(e, &ExchangeEngine::progress, this, &Tfrm::showWriteProgress);
+    connect(e, &ExchangeEngine::progress, this, &MainWindow::showWriteProgress);
     connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
     connect(e, &ExchangeEngine::message, this,
             [this](const QString& text, const QString& detail, ExchangeEngine::Tone tone) {
@@ -59,13 +59,13 @@ void Tfrm::connectEngine()
                                                             : Dialogs::Icon::None;
                 m_dialogs->message(text, detail, Dialogs::Details::SerialLog, icon);
             });
-    connect(e, &ExchangeEngine::failure, this, &Tfrm::showError);
+    connect(e, &ExchangeEngine::failure, this, &MainWindow::showError);
     // The port closed under the monitor: the toggle comes up, as if released.
     connect(e, &ExchangeEngine::monitorEnded, this, [this] {
         if (monitorToggle)
             monitorToggle->setChecked(false);
     });
-    connect(e, &ExchangeEngine::finished, this, &Tfrm::exchangeFinished);
+    connect(e, &ExchangeEngine::finished, this, &MainWindow::exchangeFinished);
 
     // A logout, a shutdown or a closed terminal during a write: as the
     // command line, the identifier step is finished first, and what the
@@ -80,7 +80,7 @@ void Tfrm::connectEngine()
             [this](int signal) { emit quitRequested(128 + signal); });
 }
 
-void Tfrm::logRead(const QString& port, bool identifierCame)
+void MainWindow::logRead(const QString& port, bool identifierCame)
 {
     // A read of the values already on screen changes nothing one sees: the
     // log says it happened, when, and what the window now holds.
@@ -91,14 +91,15 @@ void Tfrm::logRead(const QString& port, bool identifierCame)
                                  QString::fromLatin1(settingsText()), identifier));
 }
 
-void Tfrm::showWriteProgress(int done, int total)
+void MainWindow::showWriteProgress(int done, int total)
 {
     exchangeBar->setRange(0, total);
     exchangeBar->setValue(done);
     exchangeBar->setToolTip(QStringLiteral("Gravando: passo %1 de %2").arg(done).arg(total));
 }
 
-void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
+void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
+                                  ExchangeEngine::Outcome outcome)
 {
     using Outcome = ExchangeEngine::Outcome;
     // The bar stays full a moment after an exchange that went well; the
@@ -137,7 +138,8 @@ void Tfrm::exchangeFinished(ExchangeEngine::Exchange exchange, ExchangeEngine::O
     updateExchangeControls();
 }
 
-void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome)
+void MainWindow::showExchangeOutcome(ExchangeEngine::Exchange exchange,
+                                     ExchangeEngine::Outcome outcome)
 {
     using O = ExchangeEngine::Outcome;
     if (outcome == O::Abandoned)
@@ -194,7 +196,7 @@ void Tfrm::showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine
     }
 }
 
-void Tfrm::updateExchangeControls()
+void MainWindow::updateExchangeControls()
 {
     // Whoever holds the port (an exchange or the monitor) keeps the others out.
     const bool free = m_engine->idle();
@@ -227,7 +229,7 @@ void Tfrm::updateExchangeControls()
         updateEnabledControls();
 }
 
-void Tfrm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing mid-write can leave the board with the new settings and its
     // old identifier; a read or the monitor can simply stop.

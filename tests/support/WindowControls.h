@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LogMemo.h"
+#include "LogView.h"
+#include "MainWindow.h"
 #include "SerialLink.h"
-#include "Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,13 +31,13 @@ T* findControl(const QObject& window, const char* name)
 // its controls as a user would find them, so it is built here.
 inline const QObject& withPanel(const QObject& window)
 {
-    if (auto* frm = qobject_cast<Tfrm*>(const_cast<QObject*>(&window)))
-        frm->ensurePanel();
+    if (auto* mainWindow = qobject_cast<MainWindow*>(const_cast<QObject*>(&window)))
+        mainWindow->ensurePanel();
     return window;
 }
 
-struct FrmControls {
-    explicit FrmControls(const QObject& w)
+struct WindowControls {
+    explicit WindowControls(const QObject& w)
         : Label2(findControl<QLabel>(withPanel(w), "Label2"))
         , Label1(findControl<QLabel>(w, "Label1"))
         , Label9(findControl<QLabel>(w, "Label9"))
@@ -64,7 +64,7 @@ struct FrmControls {
         , dadosconf(findControl<QLineEdit>(w, "dadosconf"))
         , dadosconfLabel(findControl<QLabel>(w, "dadosconfLabel"))
         , ToggleBox1(findControl<QPushButton>(w, "ToggleBox1"))
-        , Memo1(findControl<LogMemo>(w, "Memo1"))
+        , Memo1(findControl<LogView>(w, "Memo1"))
         , debug(findControl<QCheckBox>(w, "debug"))
         , CheckBox2(findControl<QCheckBox>(w, "CheckBox2"))
         , PopupMenu1(findControl<QMenu>(w, "PopupMenu1"))
@@ -101,7 +101,7 @@ struct FrmControls {
     QLineEdit* dadosconf;
     QLabel* dadosconfLabel;
     QPushButton* ToggleBox1;
-    LogMemo* Memo1;
+    LogView* Memo1;
     QCheckBox* debug;
     QCheckBox* CheckBox2;
     QMenu* PopupMenu1;
@@ -112,7 +112,7 @@ struct FrmControls {
     SerialLink* LazSerial;
 };
 
-inline FrmControls ui(const QObject& window)
+inline WindowControls ui(const QObject& window)
 {
-    return FrmControls(window);
+    return WindowControls(window);
 }
