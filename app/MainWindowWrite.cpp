@@ -63,11 +63,9 @@ void MainWindow::writeClicked()
         }
         // Nor anything else the board could not give back unchanged (a
         // board's own text holding "*" in its call sign).
-        GatedText gatedSettings;
-        GatedText gatedIdentifier;
+        GatedTexts gated;
         try {
-            gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
-            gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
+            gated = BoardTextGate::PassBoth(settings, identifier);
         } catch (const QuelmaroError& e) {
             m_dialogs->message(failed, e.message(), Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
@@ -126,7 +124,7 @@ void MainWindow::writeClicked()
             origin.source == SettingsOrigin::Source::Board && origin.port == port ? m_boardRead
                                                                                   : std::nullopt;
         if (!m_engine->startWrite(
-                port, {gatedSettings, [gatedIdentifier] { return gatedIdentifier; }, boardRead}))
+                port, {gated.settings, [id = gated.identifier] { return id; }, boardRead}))
             return;
         m_interruption->watch();
         showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),

@@ -45,18 +45,16 @@ std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
                 const QByteArray& identifier, const std::optional<DeviceReport>& boardRead = {})
 {
-    GatedText gatedSettings;
-    GatedText gatedIdentifier;
+    GatedTexts gated;
     try {
-        gatedSettings = BoardTextGate::Pass(BoardText::Settings, settings);
-        gatedIdentifier = BoardTextGate::Pass(BoardText::Identifier, identifier);
+        gated = BoardTextGate::PassBoth(settings, identifier);
     } catch (const QuelmaroError& e) {
         return BadArguments(QStringLiteral("nada foi enviado à placa. ") + e.message());
     }
     // Signals are caught from the first exchange on: before it (a file read
     // from standard input) Ctrl+C simply ends the program.
     session.catchInterruptions();
-    const int status = session.write(port, gatedSettings, gatedIdentifier, boardRead);
+    const int status = session.write(port, gated.settings, gated.identifier, boardRead);
     if (status == ExitCode::kOk || status == ExitCode::kUnverified)
         RememberBoardAdapter(port);
     if (status == ExitCode::kOtherBoard)

@@ -80,6 +80,11 @@ GatedText BoardTextGate::Pass(BoardText text, const QByteArray& bytes)
     return GatedText(text, bytes);
 }
 
+GatedTexts BoardTextGate::PassBoth(const QByteArray& settings, const QByteArray& identifier)
+{
+    return {Pass(BoardText::Settings, settings), Pass(BoardText::Identifier, identifier)};
+}
+
 namespace DeviceTexts {
 
 QString Visible(const QByteArray& bytes)

@@ -39,6 +39,12 @@ private:
     QByteArray m_bytes;
 };
 
+// A write's two texts, both through the gate.
+struct GatedTexts {
+    GatedText settings;
+    GatedText identifier;
+};
+
 class BoardTextGate {
 public:
     // Empty when the board could carry `bytes` back unchanged as `text`;
@@ -47,6 +53,8 @@ public:
 
     // The text, once approved. Throws QuelmaroError with Problem() otherwise.
     static GatedText Pass(BoardText text, const QByteArray& bytes);
+    // A write's settings and identifier texts, each as Pass() takes it.
+    static GatedTexts PassBoth(const QByteArray& settings, const QByteArray& identifier);
 };
 
 namespace DeviceTexts {

@@ -91,6 +91,36 @@ Run interrupted(const QStringList& args, const SignalAt& sends)
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(err)};
 }
 
+// "monitor --hex --log" on a board's port, the log in a folder of its own.
+struct HexMonitor {
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("monitor.log"));
+    QProcess process;
+
+    explicit HexMonitor(const QString& port)
+    {
+        process.start(QStringLiteral(QUELMARO_CLI_EXE),
+                      {"monitor", "--port", port, "--hex", "--log", logPath});
+    }
+};
+
+// A fresh window asked to open a file, as "Abrir configurações…" does.
+struct WindowOpening {
+    WindowRig rig;
+    MainWindow& window;
+    const QByteArray before; // the settings text it had
+    QString detail;          // what its boxes said in their details
+
+    explicit WindowOpening(const QString& path)
+        : window(rig.make())
+        , before(window.settingsText())
+    {
+        rig.dialogs->filePath = path;
+        ui(window).MenuItem3->trigger();
+        detail = rig.dialogs->details.join(u'|');
+    }
+};
+
 } // namespace
 
 class TstCli : public QObject {
@@ -496,13 +526,12 @@ void TstCli::backupOfValuesBeyondTheLimitsRestores()
     QCOMPARE(sent[5].text, QString::fromLatin1(heldIdentifier));
 
     // The window does not take what it cannot show, and says what to do.
-    WindowRig rig;
-    MainWindow& f = rig.make();
-    const QByteArray before = f.settingsText();
-    rig.dialogs->filePath = backup;
-    ui(f).MenuItem3->trigger();
+    WindowOpening opening(backup);
+    WindowRig& rig = opening.rig;
+    MainWindow& f = opening.window;
+    const QByteArray& before = opening.before;
+    const QString& detail = opening.detail;
     QCOMPARE(rig.dialogs->messages.size(), 1);
-    const QString detail = rig.dialogs->details.join(u'|');
     for (const char* field : {"sensibilidade", "anti_loop_ms", "debug", "indicativo",
                               "intervalo_min", "quelmaro-cli write"})
         QVERIFY2(detail.contains(QLatin1String(field)), qPrintable(detail));
@@ -629,17 +658,12 @@ void TstCli::hostileFilesAreRefused()
     // The window refuses it too, naming the same, and recommends no command.
     if (!windowRefuses)
         return;
-    WindowRig rig;
-    MainWindow& f = rig.make();
-    const QByteArray before = f.settingsText();
-    rig.dialogs->filePath = path;
-    ui(f).MenuItem3->trigger();
-    QCOMPARE(rig.dialogs->messages.size(), 1);
-    const QString detail = rig.dialogs->details.join(u'|');
+    const WindowOpening opening(path);
+    QCOMPARE(opening.rig.dialogs->messages.size(), 1);
     for (const QString& part : named)
-        QVERIFY2(detail.contains(part), qPrintable(detail));
-    QVERIFY2(!detail.contains(QStringLiteral("quelmaro-cli")), qPrintable(detail));
-    QCOMPARE(f.settingsText(), before);
+        QVERIFY2(opening.detail.contains(part), qPrintable(opening.detail));
+    QVERIFY2(!opening.detail.contains(QStringLiteral("quelmaro-cli")), qPrintable(opening.detail));
+    QCOMPARE(opening.window.settingsText(), opening.before);
 }
 
 void TstCli::portsAsPathsToOpen()
@@ -734,11 +758,9 @@ void TstCli::monitorKeepsItsLog()
     QFETCH(int, signal);
     BoardProcess board;
     QVERIFY(board.ok());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("monitor.log"));
-    QProcess p;
-    p.start(QStringLiteral(QUELMARO_CLI_EXE),
-            {"monitor", "--port", board.path(), "--hex", "--log", path});
+    HexMonitor monitor(board.path());
+    QProcess& p = monitor.process;
+    const QString& path = monitor.logPath;
     QByteArray out;
     const bool shown = QTest::qWaitFor(
         [&] {
@@ -776,11 +798,9 @@ void TstCli::monitorShowsARowOnceTheLineIsQuiet()
     // and in the log alike.
     BoardProcess board;
     QVERIFY(board.ok());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("monitor.log"));
-    QProcess p;
-    p.start(QStringLiteral(QUELMARO_CLI_EXE),
-            {"monitor", "--port", board.path(), "--hex", "--log", path});
+    HexMonitor monitor(board.path());
+    QProcess& p = monitor.process;
+    const QString& path = monitor.logPath;
     // A row whose text column holds fewer than 16 characters, ending all.
     const QRegularExpression partial(QStringLiteral("  \\|[^|\\n]{1,15}\\|\\n$"));
     QByteArray out;
