@@ -506,7 +506,7 @@ namespace SettingsFile {
 
 QString TooLarge(const QString& what, const QString& size)
 {
-    return QStringLiteral("%1 tem %2 bytes; um arquivo de configurações tem menos de %3 KiB. "
+    return QStringLiteral("%1 tem %2 bytes; um arquivo de configurações tem no máximo %3 KiB. "
                           "Verifique se é o arquivo certo.")
         .arg(what, size)
         .arg(kMaxFileSize / 1024);

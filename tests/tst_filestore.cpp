@@ -47,7 +47,7 @@ SettingsFileData example()
 }
 
 const QString kTooLarge = QStringLiteral(
-    "%1: o arquivo tem %2 bytes; um arquivo de configurações tem menos de 64 KiB. Verifique se "
+    "%1: o arquivo tem %2 bytes; um arquivo de configurações tem no máximo 64 KiB. Verifique se "
     "é o arquivo certo.");
 const QString kNotAFile = QStringLiteral(
     "%1: não é um arquivo comum (é um dispositivo, um pipe ou um socket); nada foi %2.");
@@ -355,7 +355,7 @@ void TstFileStore::standardInputReadUpToTheLimit_data()
     QTest::newRow("more than the limit, no end")
         << QByteArray(kMaxFileSize + 2, ' ')
         << QStringLiteral("entrada padrão: a entrada tem mais de %1 bytes; um arquivo de "
-                          "configurações tem menos de 64 KiB. Verifique se é o arquivo certo.")
+                          "configurações tem no máximo 64 KiB. Verifique se é o arquivo certo.")
                .arg(kMaxFileSize);
     QTest::newRow("a settings file") << SaveSettingsFile(example()) << QString();
 }

@@ -324,12 +324,12 @@ void TstSettingsFile::refusedFiles_data()
                           "ASCII visíveis e o espaço, sem \"*\".");
     QTest::newRow("one byte over 64 KiB")
         << kExampleFile + QByteArray(SettingsFile::kMaxFileSize + 1 - kExampleFile.size(), ' ')
-        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de 64 "
+        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem no máximo 64 "
                           "KiB. Verifique se é o arquivo certo.")
                .arg(SettingsFile::kMaxFileSize + 1);
     QTest::newRow("far too large")
         << kExampleFile + QByteArray(SettingsFile::kMaxFileSize, ' ')
-        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem menos de 64 "
+        << QStringLiteral("O arquivo tem %1 bytes; um arquivo de configurações tem no máximo 64 "
                           "KiB. Verifique se é o arquivo certo.")
                .arg(kExampleFile.size() + SettingsFile::kMaxFileSize);
     QTest::newRow("no format name") << edited({}, QStringLiteral("formato"), std::nullopt)
