@@ -103,15 +103,15 @@ LogView::LogView(QWidget* parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(std::max(1, QFontInfo(font()).pixelSize()));
     setFont(fixed);
+    // The font change cut the rows for the log's width; were the fixed font
+    // the one it had, nothing would have.
+    if (m_rows.wrapWidth() <= 0)
+        rewrap();
 }
 
 template <typename Edit>
 void LogView::edit(Edit&& change)
 {
-    // Until the log has a width (the font is measured on first use), its
-    // rows are cut for the width it has now.
-    if (m_rows.wrapWidth() <= 0)
-        m_rows.cutAgain(wrapWidth());
     const qint64 endBefore = m_rows.lastRow();
     const qint64 first = change();
     syncScrollBar(false);

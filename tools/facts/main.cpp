@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <functional>
+
 namespace {
 
 const SettingDescription* row(const QString& option)
@@ -46,15 +48,25 @@ QString dashes(const QCommandLineOption& o)
     return DashedNames(o).join(QStringLiteral(" | "));
 }
 
+// "--sensibilidade" and the others, in the table's order; only the rows
+// `keep` takes, when given.
+QStringList settingOptions(const std::function<bool(const SettingDescription&)>& keep = {})
+{
+    QStringList options;
+    for (const SettingDescription& r : Settings::kSettings) {
+        if (!keep || keep(r))
+            options << QStringLiteral("--") + QString::fromLatin1(r.option);
+    }
+    return options;
+}
+
 QStringList commandOptions(const Command& c)
 {
     QStringList options;
     for (const QString& o : QString::fromLatin1(c.options).split(u' ', Qt::SkipEmptyParts))
         options << QStringLiteral("--") + o;
-    if (c.settingOptions) {
-        for (const SettingDescription& r : Settings::kSettings)
-            options << QStringLiteral("--") + QString::fromLatin1(r.option);
-    }
+    if (c.settingOptions)
+        options << settingOptions();
     return options;
 }
 
@@ -97,12 +109,8 @@ QString fact(const QString& name, const CommandLine& args)
             names << QString::fromLatin1(c.name);
         return names.join(u' ');
     }
-    if (name == u"SETTING_OPTIONS") {
-        QStringList options;
-        for (const SettingDescription& r : Settings::kSettings)
-            options << QStringLiteral("--") + QString::fromLatin1(r.option);
-        return options.join(u' ');
-    }
+    if (name == u"SETTING_OPTIONS")
+        return settingOptions().join(u' ');
     // Bash: every option that takes a value, as a case pattern.
     if (name == u"VALUE_OPTIONS") {
         QStringList options;
@@ -114,11 +122,8 @@ QString fact(const QString& name, const CommandLine& args)
     }
     // Bash: the settings typed freely, and the whole texts.
     if (name == u"FREE_VALUE_OPTIONS") {
-        QStringList options;
-        for (const SettingDescription& r : Settings::kSettings) {
-            if (fixedValues(r).isEmpty())
-                options << QStringLiteral("--") + QString::fromLatin1(r.option);
-        }
+        QStringList options =
+            settingOptions([](const SettingDescription& r) { return fixedValues(r).isEmpty(); });
         options << dashes(args.settingsText) << dashes(args.identifierText);
         return options.join(QStringLiteral(" | "));
     }
