@@ -1,5 +1,6 @@
 #include "Backups.h"
 
+#include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
 #include "FileStore.h"
@@ -158,6 +159,14 @@ QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const
                           + path};
         if (!report.identifier)
             lines << QStringLiteral("A cópia de segurança está ") + lacking + u'.';
+        for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+            const QByteArray& kept = SettingsFile::BoardTextOf(data, text);
+            if (const QString problem = BoardTextGate::Problem(text, kept);
+                !kept.isEmpty() && !problem.isEmpty())
+                lines << QStringLiteral("A cópia guarda o que a placa informou, mas isto não "
+                                        "poderá voltar a ela: %1")
+                             .arg(problem);
+        }
         return lines;
     } catch (const QuelmaroError& e) {
         return {none + e.message()};

@@ -11,9 +11,9 @@ QString textName(BoardText text)
                                        : QStringLiteral("O texto do identificador");
 }
 
-const SettingDescription* rowAt(BoardText text, qsizetype offset)
+const SettingDescription* rowAt(BoardText text, qsizetype offset, Settings::Table layout)
 {
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : layout) {
         if (row.text == text && offset >= row.offset && offset < row.offset + row.width)
             return &row;
     }
@@ -32,17 +32,17 @@ QString character(char c)
 
 } // namespace
 
-QString BoardTextGate::Problem(BoardText text, const QByteArray& bytes)
+QString BoardTextGate::Problem(BoardText text, const QByteArray& bytes, Settings::Table layout)
 {
     const QString shown = u'"' + DeviceTexts::Visible(bytes) + u'"';
-    const int length = Settings::TextLength(text);
+    const int length = Settings::TextLength(text, layout);
     if (bytes.size() != length)
         return QStringLiteral("%1 %2 tem %3 caracteres; a placa usa %4.")
             .arg(textName(text), shown)
             .arg(bytes.size())
             .arg(length);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const SettingDescription& row = *rowAt(text, i);
+        const SettingDescription& row = *rowAt(text, i, layout);
         const char c = bytes.at(i);
         const uchar u = uchar(c);
         QString allowed;
@@ -69,20 +69,22 @@ QString BoardTextGate::Problem(BoardText text, const QByteArray& bytes)
         return QStringLiteral("%1 %2 contém \"CW=\" no campo \"%3\", que a placa usa para marcar "
                               "o identificador no relatório: com ele a placa não poderia mais "
                               "ser lida.")
-            .arg(textName(text), shown, QString::fromUtf8(rowAt(text, at)->fileKey));
+            .arg(textName(text), shown, QString::fromUtf8(rowAt(text, at, layout)->fileKey));
     return {};
 }
 
-GatedText BoardTextGate::Pass(BoardText text, const QByteArray& bytes)
+GatedText BoardTextGate::Pass(BoardText text, const QByteArray& bytes, Settings::Table layout)
 {
-    if (const QString problem = Problem(text, bytes); !problem.isEmpty())
+    if (const QString problem = Problem(text, bytes, layout); !problem.isEmpty())
         throw QuelmaroError(problem);
     return GatedText(text, bytes);
 }
 
-GatedTexts BoardTextGate::PassBoth(const QByteArray& settings, const QByteArray& identifier)
+GatedTexts BoardTextGate::PassBoth(const QByteArray& settings, const QByteArray& identifier,
+                                   Settings::Table layout)
 {
-    return {Pass(BoardText::Settings, settings), Pass(BoardText::Identifier, identifier)};
+    return {Pass(BoardText::Settings, settings, layout),
+            Pass(BoardText::Identifier, identifier, layout)};
 }
 
 namespace DeviceTexts {

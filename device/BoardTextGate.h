@@ -45,16 +45,22 @@ struct GatedTexts {
     GatedText identifier;
 };
 
+// Each check is against a layout, the rows of a board's texts: today's
+// board's (the table) for what is sent, a settings file's own version's for
+// the texts it keeps.
 class BoardTextGate {
 public:
     // Empty when the board could carry `bytes` back unchanged as `text`;
     // otherwise a sentence naming the text, the field and the character.
-    static QString Problem(BoardText text, const QByteArray& bytes);
+    static QString Problem(BoardText text, const QByteArray& bytes,
+                           Settings::Table layout = Settings::kSettings);
 
     // The text, once approved. Throws QuelmaroError with Problem() otherwise.
-    static GatedText Pass(BoardText text, const QByteArray& bytes);
+    static GatedText Pass(BoardText text, const QByteArray& bytes,
+                          Settings::Table layout = Settings::kSettings);
     // A write's settings and identifier texts, each as Pass() takes it.
-    static GatedTexts PassBoth(const QByteArray& settings, const QByteArray& identifier);
+    static GatedTexts PassBoth(const QByteArray& settings, const QByteArray& identifier,
+                               Settings::Table layout = Settings::kSettings);
 };
 
 namespace DeviceTexts {

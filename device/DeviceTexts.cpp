@@ -59,10 +59,10 @@ QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettin
 }
 
 QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,
-                                                const BoardSettings& value)
+                                                const BoardSettings& value, Settings::Table table)
 {
     QList<const SettingDescription*> rows;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text == text && bytes.mid(row.offset, row.width) != buildRow(row, value))
             rows << &row;
     }
@@ -141,20 +141,24 @@ bool HoldsReport(const QByteArray& reply)
     return TextTools::Pieces(reply, kSectionMark, kWholeReply).size() >= 2;
 }
 
-DeviceReport ParseDeviceReport(const QByteArray& reply)
+DeviceReport ParseDeviceReport(const QByteArray& reply, Settings::Table table)
 {
     const QByteArrayList sections = TextTools::Pieces(reply, kSectionMark, kWholeReply);
     if (sections.size() < 2)
         throw QuelmaroError(incomplete());
     const QByteArray& data = sections.at(1);
     DeviceReport r;
-    r.settings = ParseSettingsText(data);
-    r.settingsText = data.left(Settings::TextLength(BoardText::Settings));
+    BoardSettings value;
+    ParseText(BoardText::Settings, data, value, table);
+    r.settings = value.settings;
+    r.settingsText = data.left(Settings::TextLength(BoardText::Settings, table));
     const QByteArrayList cw = TextTools::Pieces(data, kCwMarker, kWholeReply);
     if (cw.size() >= 2) {
-        r.identifier = ParseIdentifierText(cw.at(1));
-        r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier));
+        ParseText(BoardText::Identifier, cw.at(1), value, table);
+        r.identifier = value.identifier;
+        r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier, table));
     }
+    r.reply = reply;
     return r;
 }
 

@@ -20,6 +20,9 @@ struct DeviceReport {
     // held is given back from these.
     QByteArray settingsText;
     QByteArray identifierText; // empty when the report has no "CW="
+    // The reply it was read from, byte for byte: a backup keeps it whole,
+    // even what no setting can say or the board could not be sent back.
+    QByteArray reply;
 };
 
 namespace DeviceTexts {
@@ -45,7 +48,8 @@ QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettin
 // The rows of a text whose part of `text` differs from what the value
 // builds for them: what a value read from that text cannot give back.
 QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,
-                                                const BoardSettings& value);
+                                                const BoardSettings& value,
+                                                Settings::Table table = Settings::kSettings);
 
 // The rows of a text whose characters differ between two copies of it
 // (what was sent and what the board reports holding), by label. A copy
@@ -68,8 +72,10 @@ bool HoldsReport(const QByteArray& reply);
 // The whole report, checked before anything is used: throws QuelmaroError
 // with the conversion message for a bad field, or "Resposta incompleta do
 // dispositivo!" for a data part under 13 or an identifier part under 8
-// characters. Needs HoldsReport(reply).
-DeviceReport ParseDeviceReport(const QByteArray& reply);
+// characters. Needs HoldsReport(reply). `table` is the board's layout (an
+// older one for a report a settings file of an older version keeps).
+DeviceReport ParseDeviceReport(const QByteArray& reply,
+                               Settings::Table table = Settings::kSettings);
 
 // The board's "CONFOK"-style answer: "ONFO" followed by at least one byte.
 bool IsAcknowledgement(const QByteArray& reply);

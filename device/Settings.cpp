@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace Settings {
 
 // Rows of each text in the order of their places; the board's layout.
-constexpr std::array<SettingDescription, 10> kSettings{{
+constexpr std::array<SettingDescription, kRowCount> kSettings{{
     {.id = Id::Sensitivity,
      .fileKey = "sensibilidade",
      .option = "sensibilidade",
@@ -154,7 +155,9 @@ constexpr std::array<SettingDescription, 10> kSettings{{
 
 namespace {
 
-// Row(Id) finds a row by its place, so each row sits at its id's.
+// Row(Id) finds a row by its place, so each row sits at its id's. The
+// table is sized by Id::Count: an Id without its row leaves an empty row at
+// its place, which fails here too.
 constexpr bool rowsInIdOrder()
 {
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
@@ -184,6 +187,77 @@ constexpr bool rowsTileTheirTexts()
 static_assert(rowsTileTheirTexts(),
               "kSettings: a text's rows in the order of their places, "
               "without gaps or overlaps");
+
+// A file of an older format version keeps the board's texts of its day:
+// they are today's texts cut before the first newer row, so a new row goes
+// at the end of its text, never between two older ones.
+constexpr bool newRowsAtTheEnd()
+{
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        int since = 1;
+        for (const SettingDescription& row : kSettings) {
+            if (row.text != text)
+                continue;
+            if (row.since < since)
+                return false;
+            since = row.since;
+        }
+    }
+    return true;
+}
+static_assert(newRowsAtTheEnd(),
+              "kSettings: a row newer than the rest of its text goes at the end of that text");
+
+constexpr int digitsOf(int n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+// Numbers are written zero-padded in their places: the highest must fit
+// there in plain digits, and none may need a sign. A choice's digit and a
+// flag take one character.
+constexpr bool valuesFitTheirPlaces()
+{
+    for (const SettingDescription& row : kSettings) {
+        const bool fits = row.kind == SettingKind::Number
+            ? row.low >= 0 && row.low <= row.high && digitsOf(row.high) <= row.width
+            : row.kind == SettingKind::Choice
+            ? row.width == 1 && !row.choices.empty() && row.choices.size() <= 10
+            : row.kind == SettingKind::OnOff ? row.width == 1
+                                             : true;
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+static_assert(valuesFitTheirPlaces(),
+              "kSettings: a number's highest value in at most its width of digits, "
+              "a choice or a flag in one digit");
+
+// A row left out has no names at all, and matches every other such row.
+constexpr bool sameName(const char* a, const char* b)
+{
+    return !a || !b || std::string_view(a) == std::string_view(b);
+}
+
+// Options name the settings on the command line, file keys in settings
+// files (two groups, but a message names a field without its group): two
+// rows sharing one would make one of them unreachable.
+constexpr bool namesUnique()
+{
+    for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        for (std::size_t j = i + 1; j < kSettings.size(); ++j) {
+            if (sameName(kSettings[i].option, kSettings[j].option)
+                || sameName(kSettings[i].fileKey, kSettings[j].fileKey))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(namesUnique(), "kSettings: each option and each file key used by one row");
 
 constexpr bool defaultsAllowed()
 {
@@ -236,6 +310,16 @@ int FormatVersion(Table table)
     for (const SettingDescription& row : table)
         version = std::max(version, row.since);
     return version;
+}
+
+std::vector<SettingDescription> RowsOfVersion(int version, Table table)
+{
+    std::vector<SettingDescription> rows;
+    for (const SettingDescription& row : table) {
+        if (row.since <= version)
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 QString FileGroup(BoardText text)

@@ -13,8 +13,10 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace Settings {
 
@@ -30,8 +32,10 @@ enum class Id {
     Debug,
     CwOn,
     Callsign,
-    Interval
+    Interval,
+    Count // not a setting: how many there are, the table's size
 };
+inline constexpr std::size_t kRowCount = static_cast<std::size_t>(Id::Count);
 
 // A row's default (Number: its value, OnOff: 0 or 1, Choice: the board's
 // digit; Text: its text): a fresh window's, and what a settings file of an
@@ -115,7 +119,7 @@ inline constexpr int kBeepChoices[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 inline constexpr int kIntervalMinutes[] = {10, 20, 30, 60, 80};
 inline constexpr int kCallsignLength = 6;
 
-extern const std::array<SettingDescription, 10> kSettings;
+extern const std::array<SettingDescription, kRowCount> kSettings;
 
 // A table of rows: kSettings, or (in a test) a table it does not ship, for
 // the code that must take any table (the board's texts, settings files).
@@ -128,6 +132,12 @@ int TextLength(BoardText text, Table table = kSettings);
 
 // The settings file's format version a table writes: its newest row's.
 int FormatVersion(Table table = kSettings);
+
+// The layout of an older format version: the rows of `table` not newer than
+// `version`, each at its place. A row only ever joins a text at its end
+// (checked at compile time for kSettings), so an older text is the start of
+// today's, and today's is an older one widened by the newer rows.
+std::vector<SettingDescription> RowsOfVersion(int version, Table table = kSettings);
 
 // The name of a text's group in settings files.
 QString FileGroup(BoardText text);

@@ -26,6 +26,8 @@ const QString kVersionKey = QStringLiteral("versao");
 const QString kSettingsText = QStringLiteral("configuracao");
 const QString kIdentifierText = QStringLiteral("identificador");
 
+const QString kReport = QStringLiteral("relatorio");
+
 const QString kSavedAt = QStringLiteral("data_hora");
 const QString kDescription = QStringLiteral("descricao");
 const QString kPort = QStringLiteral("porta");
@@ -33,9 +35,79 @@ const QString kProgram = QStringLiteral("programa");
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
+// A board's report is a few dozen bytes; a reply far longer is mostly noise,
+// and the file must stay well within what opens.
+constexpr qsizetype kMaxReportKept = 4096;
+
 [[noreturn]] void fail(const QString& message)
 {
     throw QuelmaroError(message);
+}
+
+// A board's report as the file keeps it: printable ASCII as it is, "\\" for
+// the backslash, "\r" and "\n", and "\xHH" for every other byte (the "§"
+// is "\xc2\xa7"). The file stays ASCII, and a byte no text encoding would
+// carry (a 0xE9 the board sent alone) comes back as it was.
+QString escapedReport(const QByteArray& bytes)
+{
+    QString out;
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (c == '\\')
+            out += QStringLiteral("\\\\");
+        else if (c == '\r')
+            out += QStringLiteral("\\r");
+        else if (c == '\n')
+            out += QStringLiteral("\\n");
+        else if (u >= 0x20 && u < 0x7F)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+std::optional<QByteArray> unescapedReport(const QString& text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 || c >= 0x7F)
+            return std::nullopt;
+        if (c != u'\\') {
+            out += char(c);
+            continue;
+        }
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (next == u'\\' || next == u'r' || next == u'n') {
+            out += next == u'\\' ? '\\' : next == u'r' ? '\r' : '\n';
+            i += 1;
+            continue;
+        }
+        const QString hex = text.mid(i + 2, 2);
+        const auto isHex = [](QChar h) {
+            return QStringLiteral("0123456789abcdefABCDEF").contains(h);
+        };
+        if (next != u'x' || hex.size() != 2 || !isHex(hex.at(0)) || !isHex(hex.at(1)))
+            return std::nullopt;
+        out += char(hex.toUInt(nullptr, 16));
+        i += 3;
+    }
+    return out;
+}
+
+// The board's text for `text` in a kept report, read in `layout`; empty
+// when the report does not give one.
+QByteArray reportText(const QByteArray& report, BoardText text, Settings::Table layout)
+{
+    if (report.isEmpty())
+        return {};
+    try {
+        const DeviceReport r = DeviceTexts::ParseDeviceReport(report, layout);
+        return text == BoardText::Settings ? r.settingsText : r.identifierText;
+    } catch (const QuelmaroError&) {
+        return {};
+    }
 }
 
 QString quoted(const QString& name)
@@ -382,10 +454,16 @@ QJsonObject toJson(const SettingsFileData& data)
         if (text == BoardText::Identifier && !data.identifier)
             continue;
         top[Settings::FileGroup(text)] = fieldsOf(text, value);
-        texts[text == BoardText::Settings ? kSettingsText : kIdentifierText] =
-            QString::fromLatin1(TextToSend(data, text));
+        // A board's text that could never go back is kept by its report
+        // alone: "textos" hold only what may be sent.
+        const QByteArray sent = TextToSend(data, text);
+        if (BoardTextGate::Problem(text, sent).isEmpty())
+            texts[text == BoardText::Settings ? kSettingsText : kIdentifierText] =
+                QString::fromLatin1(sent);
     }
     top[kTexts] = texts;
+    if (!data.boardReport.isEmpty())
+        top[kReport] = escapedReport(data.boardReport);
     QJsonObject origin;
     const std::pair<const QString&, const QString&> notes[] = {
         {kSavedAt, data.origin.savedAt},
@@ -402,10 +480,15 @@ QJsonObject toJson(const SettingsFileData& data)
     return top;
 }
 
-// The file's format: its version, and the table that reads it.
+// The file's format: its version, the table that reads it, and the layout
+// of its version (the table's rows not newer than it), in which its texts
+// and its report are written.
 struct Format {
     int version;
     Settings::Table table;
+    std::vector<SettingDescription> layout;
+
+    bool older() const { return version < Settings::FormatVersion(table); }
 };
 
 // The rows of `text` a file of this format lacks (brought by a later version).
@@ -424,18 +507,19 @@ QList<const SettingDescription*> rowsAfter(const Format& format, BoardText text)
 void readGroup(const QJsonObject& top, BoardText text, BoardSettings& value, const Format& format)
 {
     const Group group = Group::required(top, Settings::FileGroup(text));
+    // The defaults first: a field that fails below still leaves them set
+    // for a board's text read in its place.
+    for (const SettingDescription* row : rowsAfter(format, text)) {
+        if (row->kind == SettingKind::Text)
+            row->setText(value, QByteArray(row->byDefaultText));
+        else
+            row->setNumber(value, row->byDefault);
+    }
     QStringList known;
-    for (const SettingDescription& row : format.table) {
+    for (const SettingDescription& row : format.layout) {
         if (row.text != text)
             continue;
         const QString key = QString::fromUtf8(row.fileKey);
-        if (row.since > format.version) {
-            if (row.kind == SettingKind::Text)
-                row.setText(value, QByteArray(row.byDefaultText));
-            else
-                row.setNumber(value, row.byDefault);
-            continue;
-        }
         known << key;
         switch (row.kind) {
         case SettingKind::Number:
@@ -468,35 +552,51 @@ QJsonObject asParsed(const QJsonObject& object)
     return QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Compact)).object();
 }
 
-// When the file's text for `text` reads into exactly its group's fields, it
-// is the board's own (a backup): the value it reads into goes into `value`,
-// and the text is returned. Otherwise nothing.
-std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, BoardSettings& value,
-                                    Settings::Table table)
+// The file's text for `text` in "textos", one byte per character as the
+// board's bytes were stored; empty when there is none.
+QByteArray textInFile(const QJsonObject& top, BoardText text)
+{
+    const QJsonValue inFile = top.value(kTexts).toObject().value(
+        text == BoardText::Settings ? kSettingsText : kIdentifierText);
+    const QString chars = inFile.toString();
+    if (std::any_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return {};
+    return chars.toLatin1();
+}
+
+// When a board's text (kept in "textos", or in the report) reads into
+// exactly the group's fields in the file's layout, it is the board's own (a
+// backup): the value it reads into goes into `value`, and the text is
+// returned. Otherwise nothing.
+std::optional<QByteArray> boardCopy(const QJsonObject& top, BoardText text, const QByteArray& bytes,
+                                    BoardSettings& value, Settings::Table layout)
 {
     const QJsonValue group = top.value(Settings::FileGroup(text));
-    const QJsonValue texts = top.value(kTexts);
-    if (!group.isObject() || !texts.isObject())
+    if (!group.isObject() || bytes.size() != Settings::TextLength(text, layout))
         return std::nullopt;
-    const QJsonValue inFile =
-        texts.toObject().value(text == BoardText::Settings ? kSettingsText : kIdentifierText);
-    if (!inFile.isString())
-        return std::nullopt;
-    const QString chars = inFile.toString();
-    // One byte per character, as the board's bytes were stored.
-    if (chars.size() != Settings::TextLength(text, table)
-        || std::any_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() > 0xFF; }))
-        return std::nullopt;
-    const QByteArray bytes = chars.toLatin1();
     BoardSettings read = value;
     try {
-        DeviceTexts::ParseText(text, bytes, read, table);
+        DeviceTexts::ParseText(text, bytes, read, layout);
     } catch (const QuelmaroError&) {
         return std::nullopt;
     }
-    if (asParsed(fieldsOf(text, read, table)) != group.toObject())
+    if (asParsed(fieldsOf(text, read, layout)) != group.toObject())
         return std::nullopt;
     value = read;
+    return bytes;
+}
+
+// A board's text of an older layout in today's: the rows it lacks, which
+// sit at its end, take their characters from the value (their defaults).
+QByteArray widened(BoardText text, QByteArray bytes, const BoardSettings& value,
+                   const Format& format)
+{
+    for (const SettingDescription* row : rowsAfter(format, text)) {
+        const QByteArray part = DeviceTexts::BuildText(text, value, std::span(row, 1));
+        if (bytes.size() < row->offset + row->width)
+            bytes.resize(row->offset + row->width, ' ');
+        bytes.replace(row->offset, row->width, part);
+    }
     return bytes;
 }
 
@@ -540,18 +640,25 @@ QString Problem(const SettingsFileData& data)
             return QStringLiteral("O texto da placa \"%1\" não corresponde aos valores guardados "
                                   "com ele.")
                 .arg(QString::fromLatin1(kept));
+        // One that cannot go back is found again only in the report.
+        if (!BoardTextGate::Problem(text, kept).isEmpty()
+            && reportText(data.boardReport, text, Settings::kSettings) != kept)
+            return QStringLiteral("O texto da placa \"%1\" não pode voltar à placa e não está no "
+                                  "relatório guardado com ele.")
+                .arg(DeviceTexts::Visible(kept));
     }
     return {};
 }
 
 // One sentence per row of `bytes` whose value the fields cannot say as the
 // board holds it: outside the limits, or not giving its part of the text back.
-static QStringList beyondFields(BoardText text, const QByteArray& bytes, const BoardSettings& value)
+static QStringList beyondFields(BoardText text, const QByteArray& bytes, const BoardSettings& value,
+                                Settings::Table table = Settings::kSettings)
 {
     const QList<const SettingDescription*> notCarried =
-        DeviceTexts::RowsNotCarried(text, bytes, value);
+        DeviceTexts::RowsNotCarried(text, bytes, value, table);
     QStringList said;
-    for (const SettingDescription& row : Settings::kSettings) {
+    for (const SettingDescription& row : table) {
         if (row.text != text)
             continue;
         if (QString p = Settings::Problem(row, value); !p.isEmpty())
@@ -568,19 +675,34 @@ static QStringList beyondFields(BoardText text, const QByteArray& bytes, const B
 
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin)
 {
-    SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}, {}};
+    SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}, {}, {}};
+    // The report itself, whatever it holds. More than a report's worth is
+    // noise on the line: what follows the section mark is kept.
+    data.boardReport = report.reply;
+    if (data.boardReport.size() > kMaxReportKept)
+        data.boardReport =
+            data.boardReport
+                .mid(qMax<qsizetype>(0, data.boardReport.indexOf(DeviceTexts::kSectionMark)))
+                .left(kMaxReportKept);
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
-    // A text is kept whole when the fields cannot say all it holds, and only
-    // if it may go back to the board: one the gate refuses (a board written
-    // with "$4B0" by an older program) is kept as its fields read it.
-    const auto keep = [&](BoardText text, const QByteArray& bytes) {
-        return !beyondFields(text, bytes, value).isEmpty()
-            && BoardTextGate::Problem(text, bytes).isEmpty();
+    // A text is kept whole when the fields cannot say all it holds. One the
+    // gate refuses (a board written with "$4B0" by an older program) goes
+    // back as its values in the board's plain digits when they make a text
+    // the board takes ("1200"), the same setting; otherwise it is kept as it
+    // came, and only the report holds it: it cannot go back, and opening
+    // the file says so.
+    const auto kept = [&](BoardText text, const QByteArray& bytes) {
+        QByteArray sendable = bytes;
+        if (!BoardTextGate::Problem(text, bytes).isEmpty()) {
+            sendable = DeviceTexts::BuildText(text, value);
+            if (!BoardTextGate::Problem(text, sendable).isEmpty())
+                return bytes;
+        }
+        return beyondFields(text, sendable, value).isEmpty() ? QByteArray() : sendable;
     };
-    if (keep(BoardText::Settings, report.settingsText))
-        data.boardSettingsText = report.settingsText;
-    if (report.identifier && keep(BoardText::Identifier, report.identifierText))
-        data.boardIdentifierText = report.identifierText;
+    data.boardSettingsText = kept(BoardText::Settings, report.settingsText);
+    if (report.identifier)
+        data.boardIdentifierText = kept(BoardText::Identifier, report.identifierText);
     return data;
 }
 
@@ -589,21 +711,29 @@ const QByteArray& BoardTextOf(const SettingsFileData& data, BoardText text)
     return text == BoardText::Settings ? data.boardSettingsText : data.boardIdentifierText;
 }
 
-QByteArray TextToSend(const SettingsFileData& data, BoardText text)
+QByteArray TextToSend(const SettingsFileData& data, BoardText text, Settings::Table table)
 {
     const QByteArray& kept = BoardTextOf(data, text);
     if (!kept.isEmpty())
         return kept;
-    return DeviceTexts::BuildText(text, {data.settings, data.identifier.value_or(CwIdentifier{})});
+    return DeviceTexts::BuildText(text, {data.settings, data.identifier.value_or(CwIdentifier{})},
+                                  table);
 }
 
-QStringList ValuesNotShown(const SettingsFileData& data)
+QStringList ValuesNotShown(const SettingsFileData& data, Settings::Table table)
 {
     const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
     QStringList said;
     for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
-        if (const QByteArray& kept = BoardTextOf(data, text); !kept.isEmpty())
-            said << beyondFields(text, kept, value);
+        const QByteArray& kept = BoardTextOf(data, text);
+        if (kept.isEmpty())
+            continue;
+        said << beyondFields(text, kept, value, table);
+        if (const QString problem = BoardTextGate::Problem(text, kept, table); !problem.isEmpty())
+            said << QStringLiteral("%1 A cópia guarda esse texto como a placa o informou, mas "
+                                   "ele não pode voltar a ela assim; para gravar o resto, dê um "
+                                   "valor novo a esse campo.")
+                        .arg(problem);
     }
     return said;
 }
@@ -621,11 +751,14 @@ QByteArray SaveSettingsFile(const SettingsFileData& data)
 SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table)
 {
     const QJsonObject top = parseTop(bytes);
-    const Format format{checkFormatAndVersion(top, table), table};
+    const int version = checkFormatAndVersion(top, table);
+    // Everything below reads the file in the layout of its own version.
+    const Format format{version, table, Settings::RowsOfVersion(version, table)};
+    const Settings::Table layout = format.layout;
     const QString settingsGroup = Settings::FileGroup(BoardText::Settings);
     const QString identifierGroup = Settings::FileGroup(BoardText::Identifier);
     Group(top, QString())
-        .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin},
+        .onlyKnown({kFormat, kVersionKey, settingsGroup, identifierGroup, kTexts, kOrigin, kReport},
                    format.version);
 
     // Whatever the texts say, they are the board's form or the file is
@@ -645,31 +778,48 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table
                                         "guarda.")
                              .arg(name, QString(ch)));
             }
-            if (const QString problem = BoardTextGate::Problem(text, chars.toLatin1());
+            if (const QString problem = BoardTextGate::Problem(text, chars.toLatin1(), layout);
                 !problem.isEmpty())
                 fail(QStringLiteral("O campo %1 não pode ir para a placa. %2").arg(name, problem));
         }
     }
 
     SettingsFileData data;
+    if (top.contains(kReport)) {
+        const QJsonValue v = top.value(kReport);
+        const std::optional<QByteArray> report =
+            v.isString() ? unescapedReport(v.toString()) : std::nullopt;
+        if (!report)
+            fail(QStringLiteral("O campo %1 deve ser o relatório da placa num texto entre aspas, "
+                                "com \\\\, \\r, \\n e \\xHH para o que não for ASCII visível, "
+                                "mas vale %2.")
+                     .arg(quoted(kReport), describe(v)));
+        data.boardReport = *report;
+    }
+
     BoardSettings value;
     // A group within the limits is read as it is; one beyond them only
-    // with the board's own text beside it. Either way, a text that reads
-    // into exactly the fields is kept to be sent as it is.
+    // with the board's own text beside it, in "textos" or, for a text that
+    // could not go back, in the report. Either way, a text that reads into
+    // exactly the fields is kept to be sent as it is, widened to today's
+    // layout when the file is older.
     const auto readWithText = [&](BoardText text) {
         std::optional<QByteArray> copy;
         try {
             readGroup(top, text, value, format);
-            copy = boardCopy(top, text, value, table);
-            if (copy && *copy == DeviceTexts::BuildText(text, value, table))
+            copy = boardCopy(top, text, textInFile(top, text), value, layout);
+            if (copy && *copy == DeviceTexts::BuildText(text, value, layout))
                 copy.reset();
         } catch (const QuelmaroError&) {
-            copy = boardCopy(top, text, value, table);
+            copy = boardCopy(top, text, textInFile(top, text), value, layout);
+            if (!copy)
+                copy =
+                    boardCopy(top, text, reportText(data.boardReport, text, layout), value, layout);
             if (!copy)
                 throw;
         }
         (text == BoardText::Settings ? data.boardSettingsText : data.boardIdentifierText) =
-            copy.value_or(QByteArray());
+            copy ? widened(text, *copy, value, format) : QByteArray();
     };
     readWithText(BoardText::Settings);
     data.settings = value.settings;
@@ -691,11 +841,9 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table
                     continue;
                 if (!SettingsFile::BoardTextOf(data, text).isEmpty())
                     continue;
-                // Written by an older layout: the note below says what changed.
-                if (!rowsAfter(format, text).isEmpty())
-                    continue;
-                const QString d = textDifference(texts.fullName(key), *inFile, text,
-                                                 DeviceTexts::BuildText(text, value, table), table);
+                const QString d =
+                    textDifference(texts.fullName(key), *inFile, text,
+                                   DeviceTexts::BuildText(text, value, layout), layout);
                 if (!d.isEmpty())
                     stale << d;
             }

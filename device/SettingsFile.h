@@ -58,6 +58,9 @@
 //   origem                       optional notes that never change the settings:
 //                                data_hora, descricao, porta, programa (texts,
 //                                each optional; empty ones are left out)
+//   relatorio                    optional: the board's report as it came, in
+//                                ASCII: "\\", "\r", "\n", and "\xHH" for any
+//                                other byte outside the visible ASCII
 //
 // The fields are what a person edits. A file whose texts disagree with its
 // fields (a field changed by hand) opens with the fields, says so, and has
@@ -74,6 +77,15 @@
 // and sent as it is, so the backup restores the board byte for byte, and a
 // group outside the limits is accepted only with such a text. A group a
 // person edited no longer matches its text and is held to the limits again.
+// A board text the gate refuses is kept as its values in plain digits when
+// they make one it takes ("$4B0" as "1200"); otherwise it is left out of
+// "textos" and the report keeps it: the file opens, and says that it cannot
+// go back (a call sign with "*").
+//
+// A file of an older format version is read in the layout of its version
+// (the rows not newer than it): its texts and report are checked there, and
+// a kept board text is widened to today's layout with the newer rows'
+// defaults.
 //
 // Opening checks the whole file before anything is returned: a file that is
 // not JSON, not of this format, of a newer version, lacks a field, has an
@@ -112,6 +124,11 @@ struct SettingsFileData {
     // them as they are (see SettingsFile::TextToSend).
     QByteArray boardSettingsText;
     QByteArray boardIdentifierText;
+    // What the board printed (a backup's report, or a read saved), byte for
+    // byte, even what no field can say or the board could never be sent
+    // back: a kept text the gate refuses is found again only here. Empty
+    // for settings that came from no board.
+    QByteArray boardReport;
 
     bool operator==(const SettingsFileData&) const = default;
 };
@@ -131,20 +148,25 @@ QString TooLarge(const QString& what, const QString& size);
 // with the board's own text are not judged: the text is what is stored.
 QString Problem(const SettingsFileData& data);
 
-// What a board reported, as a file keeps it: its texts kept whole wherever
-// the fields could not give them back and the gate (BoardTextGate) lets them
-// go back to the board; otherwise the fields as the text reads.
+// What a board reported, as a file keeps it: the report itself; its texts
+// kept whole wherever the fields could not give them back (in plain digits
+// where the board's own form cannot go back but its values can); otherwise
+// the fields as the text reads.
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin);
 
 // The board's own text for `text` when the file keeps one, else the text
-// the fields make.
-QByteArray TextToSend(const SettingsFileData& data, BoardText text);
+// the fields make, in the layout of `table` (the one the file was opened
+// with: its kept texts are widened to it).
+QByteArray TextToSend(const SettingsFileData& data, BoardText text,
+                      Settings::Table table = Settings::kSettings);
 // The file's kept board text for `text`, or empty.
 const QByteArray& BoardTextOf(const SettingsFileData& data, BoardText text);
 
 // One sentence per value the fields (and so the window) cannot show as
-// the board holds it; empty when there is none.
-QStringList ValuesNotShown(const SettingsFileData& data);
+// the board holds it, and per kept text that cannot go back to the board;
+// empty when there is none.
+QStringList ValuesNotShown(const SettingsFileData& data,
+                           Settings::Table table = Settings::kSettings);
 
 } // namespace SettingsFile
 

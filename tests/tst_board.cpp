@@ -54,6 +54,7 @@ class TestBoard : public QObject {
 private slots:
     // --- the model -------------------------------------------------------
     void defaultReportIsWhatTheHostExpects();
+    void layoutIsTheTables();
     void conversation_data();
     void conversation();
     void onlyTheSettingsAnswerIsAnAcknowledgement_data();
@@ -95,6 +96,50 @@ void TestBoard::defaultReportIsWhatTheHostExpects()
     QCOMPARE(report.settings, VoxSettings{});
     QVERIFY(report.identifier.has_value());
     QCOMPARE(*report.identifier, CwIdentifier{});
+}
+
+// The board keeps its own copy of the texts' layout on purpose; this holds
+// that copy against the settings' table, so the two cannot drift: where it
+// takes a text as whole, where its on/off digits are, and what its options
+// and help ask for.
+void TestBoard::layoutIsTheTables()
+{
+    const int settingsLength = Settings::TextLength(BoardText::Settings);
+    const int identifierLength = Settings::TextLength(BoardText::Identifier);
+    // Every digit a 2, which a board keeping flags as bits stores as 0 where
+    // a flag is: the table's on/off rows, and nowhere else.
+    const auto flagsZeroed = [](BoardText text) {
+        QByteArray expected;
+        for (const SettingDescription& row : Settings::kSettings) {
+            if (row.text == text)
+                expected += QByteArray(row.width, row.kind == SettingKind::OnOff ? '0' : '2');
+        }
+        return expected;
+    };
+    BoardOptions options;
+    options.flagsAsZero = true;
+    BoardLogic board(options);
+    QCOMPARE(board.receive("*" + QByteArray(settingsLength - 1, '2')), QByteArray("CONFIG\r\n"));
+    QCOMPARE(board.receive("2"), QByteArray("CONFOK\r\n"));
+    QCOMPARE(board.receive(QByteArray(identifierLength - 1, '2')), QByteArray());
+    QCOMPARE(board.receive("2"), QByteArray("CWOK\r\n"));
+    QCOMPARE(board.settings(), flagsZeroed(BoardText::Settings));
+    QCOMPARE(board.identifier(), flagsZeroed(BoardText::Identifier));
+
+    // Its options take texts of the table's lengths, and its help says so.
+    const auto takes = [](const char* option, const QByteArray& value) {
+        QString error;
+        ParseBoardOptions({QString::fromLatin1(option), QString::fromLatin1(value)}, &error);
+        return error.isEmpty();
+    };
+    for (int length : {settingsLength - 1, settingsLength + 1})
+        QVERIFY(!takes("--settings", QByteArray(length, '1')));
+    QVERIFY(takes("--settings", QByteArray(settingsLength, '1')));
+    for (int length : {identifierLength - 1, identifierLength + 1})
+        QVERIFY(!takes("--identifier", QByteArray(length, '1')));
+    QVERIFY(takes("--identifier", QByteArray(identifierLength, '1')));
+    QVERIFY(BoardUsage().contains(QStringLiteral("%1 digits").arg(settingsLength)));
+    QVERIFY(BoardUsage().contains(QStringLiteral("%1 characters").arg(identifierLength)));
 }
 
 void TestBoard::conversation_data()

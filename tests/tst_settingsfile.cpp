@@ -1,11 +1,16 @@
 // Settings files: the bytes written, the round trip, and every way a file is
 // refused, each with the message the user reads.
+#include "BoardTextFixture.h"
+#include "BoardTextGate.h"
 #include "Errors.h"
 #include "SettingsFile.h"
+
+#include "Backups.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -171,6 +176,10 @@ private slots:
     void editedBoardCopyIsHeldToTheLimits();
     void olderVersionOpensWithDefaults_data();
     void olderVersionOpensWithDefaults();
+    void todaysFilesReachTheNextBoard_data();
+    void todaysFilesReachTheNextBoard();
+    void backupsKeepWhatCannotGoBack_data();
+    void backupsKeepWhatCannotGoBack();
 };
 
 void TstSettingsFile::exampleFileBytes()
@@ -423,6 +432,29 @@ void TstSettingsFile::refusedFiles_data()
         << QStringLiteral("O campo \"indicativo\" tem o caractere de código 9, que o indicativo "
                           "não aceita: só letras de A a Z, algarismos, o espaço e sinais ASCII "
                           "visíveis.");
+
+    // The board's report, kept beside the fields: only in its escaped form,
+    // and it vouches only for the texts it holds.
+    const QString report = QStringLiteral("relatorio");
+    const QString escapes =
+        QStringLiteral("O campo \"relatorio\" deve ser o relatório da placa num "
+                       "texto entre aspas, com \\\\, \\r, \\n e \\xHH para "
+                       "o que não for ASCII visível, mas vale %1.");
+    QTest::newRow("report with an unknown escape")
+        << edited(QString(), report, QStringLiteral("\\xc2\\xa7\\q"))
+        << escapes.arg(QStringLiteral("\"\\xc2\\xa7\\q\""));
+    QTest::newRow("report with half a byte")
+        << edited(QString(), report, QStringLiteral("\\xc2\\xa"))
+        << escapes.arg(QStringLiteral("\"\\xc2\\xa\""));
+    QTest::newRow("report with a raw line end")
+        << edited(QString(), report, QStringLiteral("CW=\n"))
+        << escapes.arg(QStringLiteral("\"CW=\n\""));
+    QTest::newRow("report as a number") << edited(QString(), report, 7) << escapes.arg(7);
+    QTest::newRow("call sign the report does not hold")
+        << edited(QString(), report, QStringLiteral("\\xc2\\xa72515000501911\\r\\nCW=1 PY2XX3"))
+               .replace("\"PY2XX\"", "\"PY*XX\"")
+        << QStringLiteral("O campo \"indicativo\" tem o caractere \"*\", que a placa toma como "
+                          "pedido de configuração: o indicativo não pode tê-lo.");
 }
 
 void TstSettingsFile::refusedFiles()
@@ -628,6 +660,170 @@ void TstSettingsFile::olderVersionOpensWithDefaults()
     // Today's program opens today's files as they are, and says nothing.
     if (echo == 7)
         QCOMPARE(LoadSettingsFile(bytes).olderFormat, QString());
+}
+
+// The day a setting is added, every file and backup written before it is
+// taken along the whole way a write takes it: opened, its texts through the
+// gate of the board they go to, and sent with the new setting's default.
+void TstSettingsFile::todaysFilesReachTheNextBoard_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("settingsSent");
+    QTest::addColumn<QByteArray>("identifierSent");
+    QTest::addColumn<QStringList>("notShown");
+    // "eco_ms" is the next version's last character, its default 7.
+    QTest::newRow("a window's file, textos and all") << SaveSettingsFile(example())
+                                                     << QByteArray("2515000501911"
+                                                                   "7")
+                                                     << QByteArray("1 PY2XX3") << QStringList();
+    const auto backup = [](const QByteArray& settings, const QByteArray& identifier) {
+        return SaveSettingsFile(SettingsFile::FromReport(
+            DeviceTexts::ParseDeviceReport("\xC2\xA7" + settings + "\r\nCW=" + identifier + "\r\n"),
+            example().origin));
+    };
+    const QByteArray sensitivity30 = SettingsWith({{Settings::Id::Sensitivity, "30"}});
+    QTest::newRow("a backup keeping sensitivity 30")
+        << backup(sensitivity30, "1 PY2XX3") << sensitivity30 + '7' << QByteArray("1 PY2XX3")
+        << QStringList{"sensibilidade"};
+    const QByteArray debug2 = SettingsWith({{Settings::Id::Debug, "2"}});
+    const QByteArray lowerCase = IdentifierWith({{Settings::Id::Callsign, " py2xx"}}, "1 PY2XX3");
+    QTest::newRow("a backup keeping a flag digit 2 and a lower-case call sign")
+        << backup(debug2, lowerCase) << debug2 + '7' << lowerCase
+        << QStringList{"debug", "indicativo"};
+    // Kept by its report alone: it opens, and cannot go back (the gate says
+    // so in the next version's layout too).
+    const QByteArray wakeUp = IdentifierWith({{Settings::Id::Callsign, " PY*XX"}}, "1 PY2XX3");
+    QTest::newRow("a backup keeping a call sign with the wake-up character")
+        << backup(sensitivity30, wakeUp) << sensitivity30 + '7' << wakeUp
+        << QStringList{"sensibilidade", "indicativo", "indicativo"};
+}
+
+void TstSettingsFile::todaysFilesReachTheNextBoard()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, settingsSent);
+    QFETCH(QByteArray, identifierSent);
+    QFETCH(QStringList, notShown);
+    const std::vector<SettingDescription> table = tableWithOneMoreRow();
+    g_echo = -1;
+    const SettingsFileData opened = LoadSettingsFile(bytes, table);
+    QCOMPARE(g_echo, 7);
+    QVERIFY2(opened.olderFormat.contains(QStringLiteral("\"eco_ms\" = 7")),
+             qPrintable(opened.olderFormat));
+    QCOMPARE(opened.staleTexts, QString());
+
+    const QByteArray settings = SettingsFile::TextToSend(opened, BoardText::Settings, table);
+    const QByteArray identifier = SettingsFile::TextToSend(opened, BoardText::Identifier, table);
+    QCOMPARE(settings, settingsSent);
+    QCOMPARE(identifier, identifierSent);
+    QCOMPARE(BoardTextGate::Pass(BoardText::Settings, settings, table).bytes(), settingsSent);
+    if (identifier.contains('*'))
+        QVERIFY(BoardTextGate::Problem(BoardText::Identifier, identifier, table).contains(u'*'));
+    else
+        QCOMPARE(BoardTextGate::Pass(BoardText::Identifier, identifier, table).bytes(),
+                 identifierSent);
+
+    // The values the window cannot show are the same ones, the new
+    // setting's default not among them.
+    const QStringList said = SettingsFile::ValuesNotShown(opened, table);
+    QCOMPARE(said.size(), notShown.size());
+    for (qsizetype i = 0; i < said.size(); ++i)
+        QVERIFY2(said.at(i).contains(u'"' + notShown.at(i) + u'"'), qPrintable(said.at(i)));
+}
+
+void TstSettingsFile::backupsKeepWhatCannotGoBack_data()
+{
+    // The board's report; the settings' and identifier's texts a restore
+    // sends, each with what its refusal names (empty: it passes the gate).
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QString>("escaped");
+    QTest::addColumn<QByteArray>("settingsSent");
+    QTest::addColumn<QByteArray>("identifierSent");
+    QTest::addColumn<QString>("refused");
+    const QByteArray mark = "\xC2\xA7";
+    const QByteArray settings = "2515000501911";
+    QTest::newRow("call sign with the wake-up character")
+        << "VOX\r\n" + mark + settings + "\r\nCW=1 PY*XX3\r\n"
+        << QStringLiteral("VOX\\r\\n\\xc2\\xa72515000501911\\r\\nCW=1 PY*XX3\\r\\n") << settings
+        << QByteArray("1 PY*XX3") << QStringLiteral("\"*\" no campo \"indicativo\"");
+    QTest::newRow("a byte outside UTF-8 in the call sign")
+        << mark + settings + "\r\nCW=1 PY\xE9XX3\r\n"
+        << QStringLiteral("\\xc2\\xa72515000501911\\r\\nCW=1 PY\\xe9XX3\\r\\n") << settings
+        << QByteArray("1 PY\xE9XX3") << QStringLiteral("0xE9 no campo \"indicativo\"");
+    // The same values in plain digits go back: the board's settings do not
+    // change (the report keeps its own spelling).
+    QTest::newRow("numbers another program spelt in hex")
+        << mark + "$A$7D0x1F1910\r\nCW=1 PY2XX3\r\n"
+        << QStringLiteral("\\xc2\\xa7$A$7D0x1F1910\\r\\nCW=1 PY2XX3\\r\\n")
+        << QByteArray("1020000311910") << QByteArray("1 PY2XX3") << QString();
+    QTest::newRow("hex beyond the limits, a backslash after the report")
+        << mark + "05$FFF3000010\r\nCW=1 PY2XX3\r\n\\"
+        << QStringLiteral("\\xc2\\xa705$FFF3000010\\r\\nCW=1 PY2XX3\\r\\n\\\\")
+        << SettingsWith({{Settings::Id::Relaxation, "4095"}}) << QByteArray("1 PY2XX3")
+        << QString();
+    QTest::newRow("a sign no plain digits can give back")
+        << mark + "-512003000010\r\nCW=1 PY2XX3\r\n"
+        << QStringLiteral("\\xc2\\xa7-512003000010\\r\\nCW=1 PY2XX3\\r\\n")
+        << QByteArray("-512003000010") << QByteArray("1 PY2XX3")
+        << QStringLiteral("\"-\" no campo \"sensibilidade\"");
+}
+
+// Whatever a board holds, the write's backup keeps it, opens again, and a
+// restore sends what can go back and names what cannot.
+void TstSettingsFile::backupsKeepWhatCannotGoBack()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QString, escaped);
+    QFETCH(QByteArray, settingsSent);
+    QFETCH(QByteArray, identifierSent);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QStringList lines = BackUpBoardReply(report, QStringLiteral("/dev/ttyUSB0"), dir.path());
+    const QString saved = QStringLiteral("Cópia de segurança das configurações anteriores: ");
+    QVERIFY2(lines.value(0).startsWith(saved), qPrintable(lines.join(u'\n')));
+    QFile file(lines.value(0).mid(saved.size()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    // The report itself, byte for byte, in a form JSON keeps.
+    QCOMPARE(QJsonDocument::fromJson(bytes).object().value(QStringLiteral("relatorio")).toString(),
+             escaped);
+    const SettingsFileData opened = LoadSettingsFile(bytes);
+    QCOMPARE(SaveSettingsFile(opened), bytes);
+
+    const QByteArray settings = SettingsFile::TextToSend(opened, BoardText::Settings);
+    const QByteArray identifier = SettingsFile::TextToSend(opened, BoardText::Identifier);
+    QCOMPARE(settings, settingsSent);
+    QCOMPARE(identifier, identifierSent);
+    const QString problem = BoardTextGate::Problem(BoardText::Settings, settings)
+        + BoardTextGate::Problem(BoardText::Identifier, identifier);
+    if (refused.isEmpty()) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        return;
+    }
+    QVERIFY2(problem.contains(refused), qPrintable(problem));
+    // Opening says so, and the log of the write that kept it did too.
+    const QString said = SettingsFile::ValuesNotShown(opened).join(u' ');
+    QVERIFY2(said.contains(refused) && said.contains(QStringLiteral("não pode voltar")),
+             qPrintable(said));
+    QVERIFY2(lines.join(u' ').contains(refused), qPrintable(lines.join(u' ')));
+
+    // What can go back does, once the field that cannot is given anew.
+    BoardSettings value{opened.settings, opened.identifier.value_or(CwIdentifier{})};
+    const bool inSettings = !BoardTextGate::Problem(BoardText::Settings, settings).isEmpty();
+    const Settings::Id field = inSettings ? Settings::Id::Sensitivity : Settings::Id::Callsign;
+    if (inSettings)
+        value.settings.sensitivity = 10;
+    else
+        value.identifier.callsign = "PY2XX";
+    const BoardText text = inSettings ? BoardText::Settings : BoardText::Identifier;
+    const QByteArray given =
+        DeviceTexts::RebuildText(text, inSettings ? settings : identifier, value,
+                                 [&](const SettingDescription& row) { return row.id == field; });
+    QCOMPARE(given,
+             inSettings ? SettingsWith({{field, "10"}}, settings)
+                        : IdentifierWith({{field, " PY2XX"}}, identifier));
+    QCOMPARE(BoardTextGate::Problem(text, given), QString());
 }
 
 QTEST_GUILESS_MAIN(TstSettingsFile)

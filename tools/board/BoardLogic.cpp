@@ -134,9 +134,13 @@ QByteArrayList BoardLogic::fragments(const QByteArray& output) const
 namespace {
 
 struct Options {
-    QCommandLineOption settings{"settings", "Stored settings at start: 13 digits.", "chars"};
-    QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.",
-                                  "chars"};
+    QCommandLineOption settings{
+        "settings", QStringLiteral("Stored settings at start: %1 digits.").arg(kSettingsLength),
+        "chars"};
+    QCommandLineOption identifier{
+        "identifier",
+        QStringLiteral("Stored identifier at start: %1 characters.").arg(kIdentifierLength),
+        "chars"};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
@@ -211,7 +215,7 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     if (parser.isSet(o.settings)) {
         const QByteArray value = parser.value(o.settings).toLatin1();
         if (value.size() != kSettingsLength || !allDigits(value)) {
-            *error = QStringLiteral("--settings needs exactly 13 digits");
+            *error = QStringLiteral("--settings needs exactly %1 digits").arg(kSettingsLength);
             return {};
         }
         result.settings = value;
@@ -221,7 +225,8 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
         const QByteArray value = text.toLatin1();
         if (value.size() != kIdentifierLength || !allPrintable(value)
             || QString::fromLatin1(value) != text) {
-            *error = QStringLiteral("--identifier needs exactly 8 printable ASCII characters");
+            *error = QStringLiteral("--identifier needs exactly %1 printable ASCII characters")
+                         .arg(kIdentifierLength);
             return {};
         }
         result.identifier = value;
