@@ -44,56 +44,31 @@ constexpr qsizetype kMaxReportKept = 4096;
     throw QuelmaroError(message);
 }
 
-// A board's report as the file keeps it: printable ASCII as it is, "\\" for
-// the backslash, "\r" and "\n", and "\xHH" for every other byte (the "§"
-// is "\xc2\xa7"). The file stays ASCII, and a byte no text encoding would
-// carry (a 0xE9 the board sent alone) comes back as it was.
+// A board's report as the file keeps it: percent-encoded, every byte
+// outside the visible ASCII and "%" itself as "%HH" (the "§" is "%C2%A7", a
+// line end "%0D%0A"). The file stays plain ASCII, and a byte no text
+// encoding would carry (a 0xE9 the board sent alone) comes back as it was.
 QString escapedReport(const QByteArray& bytes)
 {
-    QString out;
-    for (const char c : bytes) {
-        const uchar u = uchar(c);
-        if (c == '\\')
-            out += QStringLiteral("\\\\");
-        else if (c == '\r')
-            out += QStringLiteral("\\r");
-        else if (c == '\n')
-            out += QStringLiteral("\\n");
-        else if (u >= 0x20 && u < 0x7F)
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    QByteArray visible;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        if (c != '%')
+            visible += c;
     }
-    return out;
+    return QString::fromLatin1(bytes.toPercentEncoding(visible));
 }
 
 std::optional<QByteArray> unescapedReport(const QString& text)
 {
-    QByteArray out;
+    const auto isHex = [](QChar h) { return QStringLiteral("0123456789abcdefABCDEF").contains(h); };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x20 || c >= 0x7F)
             return std::nullopt;
-        if (c != u'\\') {
-            out += char(c);
-            continue;
-        }
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (next == u'\\' || next == u'r' || next == u'n') {
-            out += next == u'\\' ? '\\' : next == u'r' ? '\r' : '\n';
-            i += 1;
-            continue;
-        }
-        const QString hex = text.mid(i + 2, 2);
-        const auto isHex = [](QChar h) {
-            return QStringLiteral("0123456789abcdefABCDEF").contains(h);
-        };
-        if (next != u'x' || hex.size() != 2 || !isHex(hex.at(0)) || !isHex(hex.at(1)))
+        if (c == u'%' && (i + 2 >= text.size() || !isHex(text.at(i + 1)) || !isHex(text.at(i + 2))))
             return std::nullopt;
-        out += char(hex.toUInt(nullptr, 16));
-        i += 3;
     }
-    return out;
+    return QByteArray::fromPercentEncoding(text.toLatin1());
 }
 
 // The board's text for `text` in a kept report, read in `layout`; empty
@@ -791,8 +766,8 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table
             v.isString() ? unescapedReport(v.toString()) : std::nullopt;
         if (!report)
             fail(QStringLiteral("O campo %1 deve ser o relatório da placa num texto entre aspas, "
-                                "com \\\\, \\r, \\n e \\xHH para o que não for ASCII visível, "
-                                "mas vale %2.")
+                                "com %HH para cada byte que não for ASCII visível e para o "
+                                "próprio \"%\", mas vale %2.")
                      .arg(quoted(kReport), describe(v)));
         data.boardReport = *report;
     }

@@ -58,9 +58,9 @@
 //   origem                       optional notes that never change the settings:
 //                                data_hora, descricao, porta, programa (texts,
 //                                each optional; empty ones are left out)
-//   relatorio                    optional: the board's report as it came, in
-//                                ASCII: "\\", "\r", "\n", and "\xHH" for any
-//                                other byte outside the visible ASCII
+//   relatorio                    optional: the board's report as it came,
+//                                percent-encoded ("%HH" for every byte outside
+//                                the visible ASCII and for "%" itself)
 //
 // The fields are what a person edits. A file whose texts disagree with its
 // fields (a field changed by hand) opens with the fields, says so, and has

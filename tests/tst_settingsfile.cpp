@@ -437,21 +437,20 @@ void TstSettingsFile::refusedFiles_data()
     // and it vouches only for the texts it holds.
     const QString report = QStringLiteral("relatorio");
     const QString escapes =
-        QStringLiteral("O campo \"relatorio\" deve ser o relatório da placa num "
-                       "texto entre aspas, com \\\\, \\r, \\n e \\xHH para "
-                       "o que não for ASCII visível, mas vale %1.");
-    QTest::newRow("report with an unknown escape")
-        << edited(QString(), report, QStringLiteral("\\xc2\\xa7\\q"))
-        << escapes.arg(QStringLiteral("\"\\xc2\\xa7\\q\""));
-    QTest::newRow("report with half a byte")
-        << edited(QString(), report, QStringLiteral("\\xc2\\xa"))
-        << escapes.arg(QStringLiteral("\"\\xc2\\xa\""));
+        QStringLiteral("O campo \"relatorio\" deve ser o relatório da placa num texto entre "
+                       "aspas, com %HH para cada byte que não for ASCII visível e para o "
+                       "próprio \"%\", mas vale %1.");
+    QTest::newRow("report with a bare percent sign")
+        << edited(QString(), report, QStringLiteral("%C2%A7%Q1"))
+        << escapes.arg(QStringLiteral("\"%C2%A7%Q1\""));
+    QTest::newRow("report with half a byte") << edited(QString(), report, QStringLiteral("%C2%A"))
+                                             << escapes.arg(QStringLiteral("\"%C2%A\""));
     QTest::newRow("report with a raw line end")
         << edited(QString(), report, QStringLiteral("CW=\n"))
         << escapes.arg(QStringLiteral("\"CW=\n\""));
     QTest::newRow("report as a number") << edited(QString(), report, 7) << escapes.arg(7);
     QTest::newRow("call sign the report does not hold")
-        << edited(QString(), report, QStringLiteral("\\xc2\\xa72515000501911\\r\\nCW=1 PY2XX3"))
+        << edited(QString(), report, QStringLiteral("%C2%A72515000501911%0D%0ACW=1 PY2XX3"))
                .replace("\"PY2XX\"", "\"PY*XX\"")
         << QStringLiteral("O campo \"indicativo\" tem o caractere \"*\", que a placa toma como "
                           "pedido de configuração: o indicativo não pode tê-lo.");
@@ -744,26 +743,26 @@ void TstSettingsFile::backupsKeepWhatCannotGoBack_data()
     const QByteArray settings = "2515000501911";
     QTest::newRow("call sign with the wake-up character")
         << "VOX\r\n" + mark + settings + "\r\nCW=1 PY*XX3\r\n"
-        << QStringLiteral("VOX\\r\\n\\xc2\\xa72515000501911\\r\\nCW=1 PY*XX3\\r\\n") << settings
+        << QStringLiteral("VOX%0D%0A%C2%A72515000501911%0D%0ACW=1 PY*XX3%0D%0A") << settings
         << QByteArray("1 PY*XX3") << QStringLiteral("\"*\" no campo \"indicativo\"");
     QTest::newRow("a byte outside UTF-8 in the call sign")
         << mark + settings + "\r\nCW=1 PY\xE9XX3\r\n"
-        << QStringLiteral("\\xc2\\xa72515000501911\\r\\nCW=1 PY\\xe9XX3\\r\\n") << settings
+        << QStringLiteral("%C2%A72515000501911%0D%0ACW=1 PY%E9XX3%0D%0A") << settings
         << QByteArray("1 PY\xE9XX3") << QStringLiteral("0xE9 no campo \"indicativo\"");
     // The same values in plain digits go back: the board's settings do not
     // change (the report keeps its own spelling).
     QTest::newRow("numbers another program spelt in hex")
         << mark + "$A$7D0x1F1910\r\nCW=1 PY2XX3\r\n"
-        << QStringLiteral("\\xc2\\xa7$A$7D0x1F1910\\r\\nCW=1 PY2XX3\\r\\n")
+        << QStringLiteral("%C2%A7$A$7D0x1F1910%0D%0ACW=1 PY2XX3%0D%0A")
         << QByteArray("1020000311910") << QByteArray("1 PY2XX3") << QString();
-    QTest::newRow("hex beyond the limits, a backslash after the report")
-        << mark + "05$FFF3000010\r\nCW=1 PY2XX3\r\n\\"
-        << QStringLiteral("\\xc2\\xa705$FFF3000010\\r\\nCW=1 PY2XX3\\r\\n\\\\")
+    QTest::newRow("hex beyond the limits; %, \\ and \" after the report")
+        << mark + "05$FFF3000010\r\nCW=1 PY2XX3\r\n%\\\""
+        << QStringLiteral("%C2%A705$FFF3000010%0D%0ACW=1 PY2XX3%0D%0A%25\\\"")
         << SettingsWith({{Settings::Id::Relaxation, "4095"}}) << QByteArray("1 PY2XX3")
         << QString();
     QTest::newRow("a sign no plain digits can give back")
         << mark + "-512003000010\r\nCW=1 PY2XX3\r\n"
-        << QStringLiteral("\\xc2\\xa7-512003000010\\r\\nCW=1 PY2XX3\\r\\n")
+        << QStringLiteral("%C2%A7-512003000010%0D%0ACW=1 PY2XX3%0D%0A")
         << QByteArray("-512003000010") << QByteArray("1 PY2XX3")
         << QStringLiteral("\"-\" no campo \"sensibilidade\"");
 }

@@ -1,5 +1,6 @@
 // The board's texts: piece rule, integer conversion, settings and identifier
 // texts, report parsing and the acknowledgement.
+#include "BoardTextFixture.h"
 #include "BoardTextGate.h"
 #include "DeviceTexts.h"
 #include "Errors.h"
@@ -269,22 +270,25 @@ void TstTexts::gate_data()
     identifier("signs and blanks", "1/-+=. 0", {});
     identifier("left-aligned", "1PY2XX 3", {});
 
-    settings("hex field and wake-up", "05$4B0300*010", {"relaxamento_ms", "\"$\"", "posição 3"});
+    using Settings::Id;
+    settings("hex field and wake-up",
+             SettingsWith({{Id::Relaxation, "$4B0"}, {Id::RogerBeep, "*"}}),
+             {"relaxamento_ms", "\"$\"", "posição 3"});
     settings("ends in the section mark", "05120030000\xC2\xA7", {"onda_completa", "0xC2"});
-    settings("tab", "0512003000\t10", {"bip", "\\t"});
-    settings("minus", "-512003000010", {"sensibilidade", "\"-\""});
-    settings("NUL",
-             QByteArray("05120030\0"
-                        "0010",
-                        13),
+    settings("tab", SettingsWith({{Id::Beep, "\t"}}), {"bip", "\\t"});
+    settings("minus", SettingsWith({{Id::Sensitivity, "-5"}}), {"sensibilidade", "\"-\""});
+    settings("NUL", SettingsWith({{Id::Antiloop, QByteArray("30\0", 3)}}),
              {"anti_loop_ms", "\\x00"});
     settings("15 characters", "051200300001099", {"15 caracteres", "13"});
     settings("12 characters", "051200300001", {"12 caracteres"});
-    identifier("flag Z", "Z PY2XX3", {"ligado", "\"Z\""});
+    const QByteArray window = "1 PY2XX3";
+    identifier("flag Z", IdentifierWith({{Id::CwOn, "Z"}}, window), {"ligado", "\"Z\""});
     identifier("line ends and the marker", "1\r\n*CW=0", {"indicativo", "\\r"});
-    identifier("wake-up character", "1 PY*XX3", {"indicativo", "\"*\""});
+    identifier("wake-up character", IdentifierWith({{Id::Callsign, " PY*XX"}}, window),
+               {"indicativo", "\"*\""});
     identifier("marker", "1 PYCW=3", {"indicativo", "CW="});
-    identifier("interval letter", "1 PY2XXA", {"intervalo_min", "\"A\""});
+    identifier("interval letter", IdentifierWith({{Id::Interval, "A"}}, window),
+               {"intervalo_min", "\"A\""});
     identifier("beyond ASCII", "1 PY2X\xC3\xA9", {"indicativo", "0xC3"});
     identifier("DEL",
                "1 PY2X\x7F"
