@@ -234,8 +234,8 @@ constexpr bool valuesFitTheirPlaces()
     return true;
 }
 static_assert(valuesFitTheirPlaces(),
-              "kSettings: a number's highest value in at most its width of digits, "
-              "a choice or a flag in one digit");
+              "kSettings: a number from 0 up, its highest value in at most its width of "
+              "digits; a choice or a flag in one digit");
 
 // A row left out has no names at all, and matches every other such row.
 constexpr bool sameName(const char* a, const char* b)
