@@ -39,14 +39,18 @@ QString DefaultBackupFolder()
     return data + QStringLiteral("/backups");
 }
 
-QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when)
+namespace {
+
+// The backup's bytes under a new name in `folder` (by date, time and port),
+// never over another file.
+QString saveBackupBytes(const QString& folder, const QByteArray& bytes, const QString& portName,
+                        const QDateTime& when)
 {
-    const QByteArray bytes = SaveSettingsFile(data);
     if (!QDir().mkpath(folder))
         throw QuelmaroError(QStringLiteral("não foi possível criar a pasta %1").arg(folder));
     // "/dev/ttyUSB0" -> "dev_ttyUSB0", "\\.\COM3" -> "COM3": safe in any file system.
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]+"));
-    QString port = QString(data.origin.port).replace(unsafe, QStringLiteral("_"));
+    QString port = QString(portName).replace(unsafe, QStringLiteral("_"));
     while (port.startsWith(u'_'))
         port.remove(0, 1);
     const QString stem =
@@ -75,6 +79,13 @@ QString SaveBackup(const QString& folder, const SettingsFileData& data, const QD
         return path;
     }
     throw QuelmaroError(QStringLiteral("cópias demais no mesmo segundo em %1").arg(folder));
+}
+
+} // namespace
+
+QString SaveBackup(const QString& folder, const SettingsFileData& data, const QDateTime& when)
+{
+    return saveBackupBytes(folder, SaveSettingsFile(data), data.origin.port, when);
 }
 
 namespace {
@@ -139,12 +150,32 @@ QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const
     if (!DeviceTexts::HoldsReport(reply))
         return {none
                 + QStringLiteral("a resposta da placa não trouxe o relatório das configurações.")};
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString program = QStringLiteral("Quelmaro " QUELMARO_VERSION);
     try {
-        const DeviceReport report = DeviceTexts::ParseDeviceReport(reply);
+        const QString where = folder.isEmpty() ? DefaultBackupFolder() : folder;
+        DeviceReport report;
+        try {
+            report = DeviceTexts::ParseDeviceReport(reply);
+        } catch (const QuelmaroError& e) {
+            // A report no setting can be read from is still what the board
+            // held: kept as it came, and said to restore nothing.
+            const QString why =
+                QStringLiteral("o relatório da placa não pôde ser lido (%1)").arg(e.message());
+            const QString path = saveBackupBytes(
+                where,
+                SaveReportOnlyFile(reply,
+                                   {now.toString(Qt::ISODate),
+                                    QStringLiteral("relatório da placa antes da gravação; ") + why,
+                                    port, program}),
+                port, now);
+            return {QStringLiteral("Cópia de segurança do relatório da placa: ") + path,
+                    QStringLiteral("A cópia guarda só o relatório, como veio: ") + why
+                        + QStringLiteral(", e não há configurações nela para restaurar.")};
+        }
         // Whatever the board held, limits or not, is kept as it came; a
         // report without the CW line still gives the settings to keep, and
         // the file says what it lacks.
-        const QDateTime now = QDateTime::currentDateTime();
         const QString lacking = QStringLiteral("sem o identificador CW: a placa não o informou "
                                                "no relatório");
         const SettingsFileData data = SettingsFile::FromReport(
@@ -152,9 +183,8 @@ QStringList BackUpBoardReply(const QByteArray& reply, const QString& port, const
             {now.toString(Qt::ISODate),
              QStringLiteral("configurações da placa antes da gravação")
                  + (report.identifier ? QString() : QStringLiteral(", ") + lacking),
-             port, QStringLiteral("Quelmaro " QUELMARO_VERSION)});
-        const QString path =
-            SaveBackup(folder.isEmpty() ? DefaultBackupFolder() : folder, data, now);
+             port, program});
+        const QString path = SaveBackup(where, data, now);
         QStringList lines{QStringLiteral("Cópia de segurança das configurações anteriores: ")
                           + path};
         if (!report.identifier)

@@ -418,6 +418,34 @@ QJsonObject fieldsOf(BoardText text, const BoardSettings& value,
     return group;
 }
 
+// The notes, each left out when empty, the group too when all are.
+void addOrigin(QJsonObject& top, const SettingsFileOrigin& notesOf)
+{
+    QJsonObject origin;
+    const std::pair<const QString&, const QString&> notes[] = {
+        {kSavedAt, notesOf.savedAt},
+        {kDescription, notesOf.description},
+        {kPort, notesOf.port},
+        {kProgram, notesOf.program},
+    };
+    for (const auto& [key, value] : notes) {
+        if (!value.isEmpty())
+            origin[key] = value;
+    }
+    if (!origin.isEmpty())
+        top[kOrigin] = origin;
+}
+
+// The report as a file keeps it. More than a report's worth is noise on the
+// line: what follows the section mark is kept.
+QByteArray keptReport(const QByteArray& reply)
+{
+    if (reply.size() <= kMaxReportKept)
+        return reply;
+    return reply.mid(qMax<qsizetype>(0, reply.indexOf(DeviceTexts::kSectionMark)))
+        .left(kMaxReportKept);
+}
+
 QJsonObject toJson(const SettingsFileData& data)
 {
     const BoardSettings value{data.settings, data.identifier.value_or(CwIdentifier{})};
@@ -439,19 +467,7 @@ QJsonObject toJson(const SettingsFileData& data)
     top[kTexts] = texts;
     if (!data.boardReport.isEmpty())
         top[kReport] = escapedReport(data.boardReport);
-    QJsonObject origin;
-    const std::pair<const QString&, const QString&> notes[] = {
-        {kSavedAt, data.origin.savedAt},
-        {kDescription, data.origin.description},
-        {kPort, data.origin.port},
-        {kProgram, data.origin.program},
-    };
-    for (const auto& [key, value] : notes) {
-        if (!value.isEmpty())
-            origin[key] = value;
-    }
-    if (!origin.isEmpty())
-        top[kOrigin] = origin;
+    addOrigin(top, data.origin);
     return top;
 }
 
@@ -651,14 +667,8 @@ static QStringList beyondFields(BoardText text, const QByteArray& bytes, const B
 SettingsFileData FromReport(const DeviceReport& report, const SettingsFileOrigin& origin)
 {
     SettingsFileData data{report.settings, report.identifier, origin, {}, {}, {}, {}, {}};
-    // The report itself, whatever it holds. More than a report's worth is
-    // noise on the line: what follows the section mark is kept.
-    data.boardReport = report.reply;
-    if (data.boardReport.size() > kMaxReportKept)
-        data.boardReport =
-            data.boardReport
-                .mid(qMax<qsizetype>(0, data.boardReport.indexOf(DeviceTexts::kSectionMark)))
-                .left(kMaxReportKept);
+    // The report itself, whatever it holds.
+    data.boardReport = keptReport(report.reply);
     const BoardSettings value{report.settings, report.identifier.value_or(CwIdentifier{})};
     // A text is kept whole when the fields cannot say all it holds. One the
     // gate refuses (a board written with "$4B0" by an older program) goes
@@ -715,6 +725,16 @@ QStringList ValuesNotShown(const SettingsFileData& data, Settings::Table table)
 
 } // namespace SettingsFile
 
+QByteArray SaveReportOnlyFile(const QByteArray& reply, const SettingsFileOrigin& origin)
+{
+    QJsonObject top;
+    top[kFormat] = QLatin1String(kFormatName);
+    top[kVersionKey] = Settings::FormatVersion();
+    top[kReport] = escapedReport(keptReport(reply));
+    addOrigin(top, origin);
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
 QByteArray SaveSettingsFile(const SettingsFileData& data)
 {
     const QString problem = SettingsFile::Problem(data);
@@ -770,6 +790,18 @@ SettingsFileData LoadSettingsFile(const QByteArray& bytes, Settings::Table table
                                 "próprio \"%\", mas vale %2.")
                      .arg(quoted(kReport), describe(v)));
         data.boardReport = *report;
+    }
+
+    // A report kept alone: the board's settings could not be read from it.
+    if (!top.contains(settingsGroup) && !data.boardReport.isEmpty()) {
+        try {
+            DeviceTexts::ParseDeviceReport(data.boardReport, layout);
+        } catch (const QuelmaroError& e) {
+            fail(QStringLiteral("O arquivo guarda só o relatório da placa, que não pôde ser lido "
+                                "(%1): não há configurações para restaurar. O relatório está no "
+                                "campo %2, como a placa o enviou.")
+                     .arg(e.message(), quoted(kReport)));
+        }
     }
 
     BoardSettings value;

@@ -175,6 +175,11 @@ QStringList ValuesNotShown(const SettingsFileData& data,
 // that no file is written that could not be opened.
 QByteArray SaveSettingsFile(const SettingsFileData& data);
 
+// A file keeping only a board's report that could not be read (a field no
+// number reads from): what the board held is not lost, and opening the file
+// says why it restores nothing.
+QByteArray SaveReportOnlyFile(const QByteArray& reply, const SettingsFileOrigin& origin);
+
 // The whole file checked, then returned whole; throws QuelmaroError with a
 // Brazilian Portuguese message naming the problem otherwise. A leading UTF-8
 // byte order mark (left by some editors) is allowed. `table` is the rows

@@ -180,6 +180,7 @@ private slots:
     void todaysFilesReachTheNextBoard();
     void backupsKeepWhatCannotGoBack_data();
     void backupsKeepWhatCannotGoBack();
+    void unreadableReportIsKeptAlone();
 };
 
 void TstSettingsFile::exampleFileBytes()
@@ -823,6 +824,43 @@ void TstSettingsFile::backupsKeepWhatCannotGoBack()
              inSettings ? SettingsWith({{field, "10"}}, settings)
                         : IdentifierWith({{field, " PY2XX"}}, identifier));
     QCOMPARE(BoardTextGate::Problem(text, given), QString());
+}
+
+// A report no setting reads from is still what the board held: kept, listed,
+// and refused on opening with the reason, never lost or hidden.
+void TstSettingsFile::unreadableReportIsKeptAlone()
+{
+    QTemporaryDir dir;
+    const QByteArray report = "VOX\r\n\xC2\xA7Z512003000010\r\nCW=1 PY2XX3\r\n";
+    const QStringList lines = BackUpBoardReply(report, QStringLiteral("/dev/ttyUSB0"), dir.path());
+    const QString saved = QStringLiteral("Cópia de segurança do relatório da placa: ");
+    QVERIFY2(lines.value(0).startsWith(saved), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.value(1).contains(QStringLiteral("\"Z5\" is an invalid integer")),
+             qPrintable(lines.join(u'\n')));
+    QFile file(lines.value(0).mid(saved.size()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(QJsonDocument::fromJson(bytes).object().value(QStringLiteral("relatorio")).toString(),
+             QStringLiteral("VOX%0D%0A%C2%A7Z512003000010%0D%0ACW=1 PY2XX3%0D%0A"));
+    const QString refusal = QStringLiteral("O arquivo guarda só o relatório da placa, que não pôde "
+                                           "ser lido (\"Z5\" is an invalid integer): não há "
+                                           "configurações para restaurar. O relatório está no "
+                                           "campo \"relatorio\", como a placa o enviou.");
+    QVERIFY_THROWS_EXCEPTION(QuelmaroError, LoadSettingsFile(bytes));
+    try {
+        LoadSettingsFile(bytes);
+    } catch (const QuelmaroError& e) {
+        QCOMPARE(e.message(), refusal);
+    }
+    const QList<BackupEntry> listed = ListBackups(dir.path());
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(!listed.at(0).readable);
+    QCOMPARE(listed.at(0).settings, refusal);
+
+    // A reply with no report at all has nothing of the board to keep.
+    QCOMPARE(BackUpBoardReply("VOX\r\n", QStringLiteral("/dev/ttyUSB0"), dir.path()).value(0),
+             QStringLiteral("Sem cópia de segurança: a resposta da placa não trouxe o relatório "
+                            "das configurações."));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsFile)
