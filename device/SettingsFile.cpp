@@ -35,9 +35,10 @@ const QString kProgram = QStringLiteral("programa");
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// A board's report is a few dozen bytes; a reply far longer is mostly noise,
-// and the file must stay well within what opens.
-constexpr qsizetype kMaxReportKept = 4096;
+// A board's report is a few dozen bytes; a reply far longer is mostly noise.
+// Percent-encoded at most three bytes for one, this much stays well within
+// what a settings file may hold.
+constexpr qsizetype kMaxReportKept = 16 * 1024;
 
 [[noreturn]] void fail(const QString& message)
 {

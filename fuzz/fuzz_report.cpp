@@ -97,8 +97,9 @@ void checkParsedReport(const DeviceReport& r, const QByteArray& input)
     }
 }
 
-// Whatever a board reported in texts the gate passes, its backup gives them
-// back byte for byte; any other backup sends only what the gate passes.
+// Whatever a board reported, its backup is kept and opens again, holding
+// the report byte for byte; texts the gate passes come back byte for byte,
+// and a text to send the gate refuses is named as one that cannot go back.
 void checkBackup(const DeviceReport& r, const QByteArray& input)
 {
     const bool gated = BoardTextGate::Problem(BoardText::Settings, r.settingsText).isEmpty()
@@ -115,13 +116,17 @@ void checkBackup(const DeviceReport& r, const QByteArray& input)
             const QByteArray sent = SettingsFile::TextToSend(kept, text);
             if (gated && sent != (text == BoardText::Settings ? r.settingsText : r.identifierText))
                 fail("a backup does not give the board's texts back", input);
-            if (!BoardTextGate::Problem(text, sent).isEmpty())
-                fail("a backup would send a text the gate refuses", input);
+            if (!BoardTextGate::Problem(text, sent).isEmpty()
+                && !SettingsFile::ValuesNotShown(kept).join(u' ').contains(
+                    QStringLiteral("não pode voltar")))
+                fail("a backup would send a text the gate refuses without saying so", input);
         }
+        if (r.reply.size() <= 16 * 1024 && kept.boardReport != r.reply)
+            fail("a backup did not keep the board's report byte for byte", input);
     } catch (const QuelmaroError& e) {
-        // Only a text the gate refuses, beside values out of the limits,
-        // leaves nothing a file can keep.
-        if (gated)
+        // Whatever the board held is kept; only a reply larger than a file
+        // keeps (its report cut) may leave a text nowhere.
+        if (input.size() <= 16 * 1024)
             fail(("a backup of a parsed report failed: " + e.message()).toUtf8().constData(),
                  input);
     }
@@ -195,7 +200,9 @@ void checkRoundTrip(const uint8_t* data, size_t size)
     }
 }
 
-// Any bytes as a settings file: if they open, what they send passes the gate.
+// Any bytes as a settings file: if they open, what they send passes the
+// gate, or (a board's text only its kept report holds) the file says it
+// cannot go back.
 void checkFileInput(const QByteArray& input)
 {
     SettingsFileData opened;
@@ -205,7 +212,10 @@ void checkFileInput(const QByteArray& input)
         return;
     }
     for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
-        if (!BoardTextGate::Problem(text, SettingsFile::TextToSend(opened, text)).isEmpty())
+        if (!BoardTextGate::Problem(text, SettingsFile::TextToSend(opened, text)).isEmpty()
+            && (opened.boardReport.isEmpty()
+                || !SettingsFile::ValuesNotShown(opened).join(u' ').contains(
+                    QStringLiteral("não pode voltar"))))
             fail("a settings file opened whose text to send the gate refuses", input);
     }
 }
