@@ -554,20 +554,24 @@ void TstEngine::backupHoldsTheWholeReport_data()
 {
     QTest::addColumn<int>("cwDelay"); // after the settings line; -1: no CW line at all
     QTest::addColumn<bool>("identifier");
-    QTest::newRow("CW line with the settings") << 0 << true;
+    QTest::addColumn<QByteArray>("held"); // the board's identifier text
+    QTest::newRow("CW line with the settings") << 0 << true << QByteArray("1 PY2XX3");
     // The CW line 2.65 s behind comes after the probe's reply (3.2 s), still
     // within what a read waits for: the backup has it.
-    QTest::newRow("CW line 2.65 s behind") << 2650 << true;
-    QTest::newRow("no CW line") << -1 << false;
+    QTest::newRow("CW line 2.65 s behind") << 2650 << true << QByteArray("1 PY2XX3");
+    QTest::newRow("no CW line") << -1 << false << QByteArray("1 PY2XX3");
+    // What could never be sent back is kept all the same.
+    QTest::newRow("call sign with the wake-up character") << 0 << true << QByteArray("1 PY*XX3");
 }
 
 void TstEngine::backupHoldsTheWholeReport()
 {
     QFETCH(int, cwDelay);
     QFETCH(bool, identifier);
+    QFETCH(QByteArray, held);
     BoardOptions options;
     options.settings = "2515000501911";
-    options.identifier = "1 PY2XX3";
+    options.identifier = held;
     options.cwDelayMs = std::max(cwDelay, 0);
     options.noIdentifierLine = cwDelay < 0;
     Rig rig(options);
@@ -582,8 +586,9 @@ void TstEngine::backupHoldsTheWholeReport()
     QCOMPARE(files.first().origin.description.contains(lacking), !identifier);
     QCOMPARE(rig.log.filter(lacking).size(), identifier ? 0 : 1);
     if (identifier)
-        QCOMPARE(DeviceTexts::BuildIdentifierText(*files.first().identifier),
-                 QByteArray("1 PY2XX3"));
+        QCOMPARE(SettingsFile::TextToSend(files.first(), BoardText::Identifier), held);
+    // The report itself, as the board printed it.
+    QVERIFY(files.first().boardReport.contains(kMark + "2515000501911\r\n"));
 }
 
 void TstEngine::writeGoesOnlyToTheBoardRead_data()
