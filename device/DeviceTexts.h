@@ -20,6 +20,8 @@ struct DeviceReport {
     // held is given back from these.
     QByteArray settingsText;
     QByteArray identifierText; // empty when the report has no "CW="
+    // The "§" sections the reply held; only the first is read.
+    qsizetype sections = 1;
 };
 
 namespace DeviceTexts {
@@ -68,8 +70,13 @@ bool HoldsReport(const QByteArray& reply);
 // The whole report, checked before anything is used: throws QuelmaroError
 // with the conversion message for a bad field, or "Resposta incompleta do
 // dispositivo!" for a data part under 13 or an identifier part under 8
-// characters. Needs HoldsReport(reply).
+// characters, a line end among them included (a line too short for its
+// text). Needs HoldsReport(reply).
 DeviceReport ParseDeviceReport(const QByteArray& reply);
+
+// For a report of more than one "§" section, what was read (the first
+// section's texts) and that the rest was left; empty otherwise.
+QString SectionsNote(const DeviceReport& report);
 
 // The board's "CONFOK"-style answer: "ONFO" followed by at least one byte.
 bool IsAcknowledgement(const QByteArray& reply);
