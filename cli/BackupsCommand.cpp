@@ -32,7 +32,9 @@ int RunBackups(const CommandLine& args)
     try {
         folder = DefaultBackupFolder();
     } catch (const QuelmaroError& e) {
-        err << QStringLiteral("Nenhuma cópia de segurança a listar: ") << e.message() << '\n';
+        QString why = e.message();
+        why[0] = why[0].toUpper();
+        err << why << '\n';
         return ExitCode::kUnexpected;
     }
     // A file where the folder should be: no write could keep a backup there.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // Qt 6's folders for serial locks, in its order of preference.
@@ -33,7 +34,6 @@ const QStringList& lockFolders()
     return folders;
 }
 
-#ifdef Q_OS_UNIX
 // What QLockFile writes into the lock: the process id, the program's name,
 // the host's name and its machine and boot ids, a line each.
 rlim_t lockFileBytes()
@@ -66,9 +66,9 @@ QString folderRefuses(const QString& folder)
     ::unlink(probe.constData());
     return n == ssize_t(sizeof bytes - 1) ? QString() : systemText(n < 0 ? code : ENOSPC);
 }
-#endif
 
 } // namespace
+#endif
 
 QString PortLockPath(const QString& systemPath)
 {

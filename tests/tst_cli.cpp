@@ -1334,9 +1334,9 @@ void TstCli::noCommandEndsOnAnUncaughtError_data()
                                     "0713004500011", "--identifier", "1 PY2XX3"}
                      << 0 << "Sem cópia de segurança: não há pasta";
         row("monitor") << QStringList{"monitor", "--port", "/dev/quelmaro-none"} << 3 << QString();
-        row("backups") << QStringList{"backups"} << 1 << "não há pasta para as cópias";
+        row("backups") << QStringList{"backups"} << 1 << "Não há pasta para as cópias de segurança";
         row("backups --json") << QStringList{"backups", "--json"} << 1
-                              << "não há pasta para as cópias";
+                              << "Não há pasta para as cópias de segurança";
         row("help") << QStringList{"help", "backups"} << 0 << QString();
     }
 }
