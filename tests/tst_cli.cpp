@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "FileStore.h"
 #include "MonitorView.h"
+#include "PortLock.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "SettingsFileStore.h"
@@ -29,6 +30,7 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -166,6 +168,7 @@ private slots:
     void noCommandEndsOnAnUncaughtError_data();
     void noCommandEndsOnAnUncaughtError();
     void backupsHidesNothing();
+    void lockFileTheSizeLimitRefuses();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void writeInterrupted_data();
@@ -1420,6 +1423,30 @@ void TstCli::backupsHidesNothing()
     r = cli({"backups"}, {}, home.path());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(folder + QStringLiteral(" não é uma pasta")), qPrintable(r.err));
+}
+
+// Under a file-size limit (ulimit -f 0) the port's lock cannot be written:
+// the program says so (not that the port is in use), is not killed making
+// it, and leaves no empty lock that would refuse every later opening.
+void TstCli::lockFileTheSizeLimitRefuses()
+{
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QProcess p;
+    p.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"read", "--port", board.path()});
+    const Run r = finished(p);
+    QVERIFY2(r.status == 3, qPrintable(QString::number(r.status) + u'\n' + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("limite de tamanho de arquivo (ulimit -f)"))
+                 && !r.err.contains(QStringLiteral("em uso")),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(PortLockPath(board.path())));
+    QCOMPARE(cli({"read", "--port", board.path()}).status, 0);
 }
 
 void TstCli::outputThatCannotBeWritten_data()
