@@ -113,6 +113,7 @@ QString Visible(const QByteArray& bytes)
             continue;
         }
         i += length;
+        // Beyond the first plane (a surrogate pair) nothing is a control.
         const char32_t u = c.size() == 1 ? c.at(0).unicode() : 0xA0;
         if (u == U'\r')
             out += QStringLiteral("\\r");
