@@ -78,7 +78,7 @@ QString PortLockPath(const QString& systemPath)
         name.remove(0, 5);
     name.replace(u'/', u'_');
     for (const QString& folder : lockFolders()) {
-        const QString path = folder + QStringLiteral("/LCK..") + name;
+        QString path = folder + QStringLiteral("/LCK..") + name;
         const QFileInfo info(folder);
         if (info.isReadable() && (QFile::exists(path) || info.isWritable()))
             return path;
