@@ -1327,7 +1327,10 @@ void TstCli::noCommandEndsOnAnUncaughtError_data()
         {"HOME /", {{"HOME", "/"}, {"XDG_DATA_HOME", {}}}},
         {"relative XDG_DATA_HOME", {{"HOME", {}}, {"XDG_DATA_HOME", "dados"}}}};
     const QString board = QStringLiteral("{board}");
-    for (const auto& [place, env] : places) {
+    for (const auto& entry : places) {
+        // Named here: clang before 16 cannot capture structured bindings.
+        const char* place = entry.first;
+        const Env& env = entry.second;
         const auto row = [&](const char* command) -> QTestData& {
             return QTest::addRow("%s, %s", command, place) << env;
         };
@@ -1412,7 +1415,7 @@ void TstCli::backupsHidesNothing()
     const QJsonArray list = QJsonDocument::fromJson(r.out.toUtf8()).array();
     QCOMPARE(list.size(), 3);
     QCOMPARE(list[0].toObject().value(QStringLiteral("arquivo")).toString(), twoLines);
-    for (const QJsonValue& b : list)
+    for (const auto& b : list)
         QCOMPARE(b.toObject().value(QStringLiteral("legivel")).toBool(), false);
 
     QVERIFY(QDir(folder).removeRecursively());
