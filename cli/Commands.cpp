@@ -70,7 +70,7 @@ const Command kCommands[] = {
      .options = "json",
      .settingOptions = false,
      .example = "quelmaro-cli backups --json",
-     .exitCodes = "0"},
+     .exitCodes = "0 1"},
     {.name = "help",
      .run = RunHelp,
      .usage = "[COMANDO]",
@@ -106,4 +106,60 @@ const Command* FindCommand(const QString& name)
             return &c;
     }
     return nullptr;
+}
+
+namespace {
+
+QString longName(const QCommandLineOption& option)
+{
+    for (const QString& n : option.names()) {
+        if (n.size() > 1)
+            return n;
+    }
+    return option.names().first();
+}
+
+} // namespace
+
+bool TakesOption(const Command& command, const QCommandLineOption& option, const CommandLine& args)
+{
+    if (&option == &args.help)
+        return true;
+    if (command.settingOptions) {
+        for (const QCommandLineOption& o : args.settingOptions) {
+            if (&o == &option)
+                return true;
+        }
+    }
+    return QString::fromLatin1(command.options)
+        .split(u' ', Qt::SkipEmptyParts)
+        .contains(longName(option));
+}
+
+QString OptionsNotTaken(const Command& command, const CommandLine& args)
+{
+    QStringList refused;
+    QList<const QCommandLineOption*> seen;
+    for (const QString& name : args.parser.optionNames()) {
+        const QCommandLineOption* option = args.option(name);
+        if (!option || seen.contains(option) || TakesOption(command, *option, args))
+            continue;
+        seen << option;
+        QStringList owners;
+        for (const Command& c : kCommands) {
+            if (TakesOption(c, *option, args))
+                owners << QString::fromLatin1(c.name);
+        }
+        if (owners.isEmpty())
+            continue; // every option belongs to some command
+        const QString last = owners.takeLast();
+        const QString takers = owners.isEmpty()
+            ? last
+            : owners.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+        refused << QStringLiteral("--%1 (opção de %2)").arg(longName(*option), takers);
+    }
+    if (refused.isEmpty())
+        return {};
+    return QStringLiteral("%1 não aceita %2.")
+        .arg(QString::fromLatin1(command.name), refused.join(QStringLiteral(", ")));
 }

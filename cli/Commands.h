@@ -5,6 +5,7 @@
 // --help, quelmaro-cli help COMMAND). A new command is one row in kCommands
 // and its Run function.
 
+#include <QCommandLineOption>
 #include <QString>
 
 #include <span>
@@ -40,6 +41,13 @@ QString CommandText(const char* text);
 std::span<const Command> Commands();
 // The command by name, or nullptr.
 const Command* FindCommand(const QString& name);
+
+// Whether the command takes the option (its row's, the setting options if
+// it takes them, and --help, which every command takes).
+bool TakesOption(const Command& command, const QCommandLineOption& option, const CommandLine& args);
+// The options given that the command does not take, each with the
+// commands that take it, as one sentence; empty when it takes them all.
+QString OptionsNotTaken(const Command& command, const CommandLine& args);
 
 // One function per command; each returns the exit status.
 int RunPorts(const CommandLine& args);

@@ -45,6 +45,10 @@ int RunRead(const CommandLine& args)
     if (!report.identifier)
         err << QStringLiteral("A placa não informou o identificador CW (indicativo e intervalo).")
             << '\n';
+    // --verbose has it among the engine's log lines.
+    if (const QString note = DeviceTexts::SectionsNote(report);
+        !note.isEmpty() && !args.isSet(args.verbose))
+        err << note << '\n';
 
     const SettingsFileData data = asFile(report, port);
     if (args.isSet(args.save)) {

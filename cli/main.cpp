@@ -3,6 +3,7 @@
 #include "CliTranslations.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Errors.h"
 #include "ExitCodes.h"
 #include "Help.h"
 #include "Output.h"
@@ -11,6 +12,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <exception>
 
 namespace {
 
@@ -41,10 +43,23 @@ int run(int argc, char* argv[])
     const Command* command = FindCommand(words.first());
     if (!command)
         return BadArguments(QStringLiteral("comando desconhecido: \"%1\".").arg(words.first()));
+    // An option of another command would be taken and do nothing.
+    if (const QString notTaken = OptionsNotTaken(*command, args); !notTaken.isEmpty())
+        return BadArguments(notTaken);
     if (words.size() > 1 + command->arguments)
         return BadArguments(QStringLiteral("argumento a mais para %1: \"%2\".")
                                 .arg(words.first(), words.at(1 + command->arguments)));
-    return command->run(args);
+    // A command says what it could not do; whatever it did not foresee
+    // still ends here, said, rather than in an abort.
+    try {
+        return command->run(args);
+    } catch (const QuelmaroError& e) {
+        QTextStream(stderr) << "quelmaro-cli: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << QStringLiteral("quelmaro-cli: erro inesperado: ")
+                            << QString::fromLocal8Bit(e.what()) << '\n';
+    }
+    return ExitCode::kUnexpected;
 }
 
 } // namespace
@@ -55,6 +70,11 @@ int main(int argc, char* argv[])
     // A reader that goes away (| head) must never stop a write halfway: a
     // closed output is an error of that write() alone, said where it can be.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    // Past the file-size limit (ulimit -f) a write fails and is said, rather
+    // than the program dying inside it (a port lock or a backup left empty).
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     return FinishStandardOutput(run(argc, argv));
 }

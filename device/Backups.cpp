@@ -104,8 +104,10 @@ QDateTime timeInName(const QString& fileName)
 QList<BackupEntry> ListBackups(const QString& folder)
 {
     QList<BackupEntry> found;
+    // Unreadable files, FIFOs and dangling links too (System): each is
+    // listed as unreadable, saying why.
     const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable);
+        QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::System);
     for (const QFileInfo& file : files) {
         BackupEntry entry;
         entry.path = file.absoluteFilePath();

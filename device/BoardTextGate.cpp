@@ -91,19 +91,40 @@ namespace DeviceTexts {
 
 QString Visible(const QByteArray& bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
     QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\r')
+    out.reserve(bytes.size());
+    const auto code = [&out](uint u) {
+        out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes.at(i));
+        // A whole UTF-8 character is shown as it is; a byte that begins
+        // none (0xE9 from a Latin-1 board) by its code, never as the
+        // replacement character, which would hide which byte it was.
+        const qsizetype length = lead < 0x80 ? 1
+            : lead >= 0xC2 && lead <= 0xDF   ? 2
+            : lead >= 0xE0 && lead <= 0xEF   ? 3
+            : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                             : 0;
+        const QString c = length > 0 && i + length <= bytes.size()
+            ? QString::fromUtf8(bytes.mid(i, length))
+            : QString();
+        if (c.isEmpty() || c.contains(QChar::ReplacementCharacter)) {
+            code(lead);
+            ++i;
+            continue;
+        }
+        i += length;
+        // Beyond the first plane (a surrogate pair) nothing is a control.
+        const char32_t u = c.size() == 1 ? c.at(0).unicode() : 0xA0;
+        if (u == U'\r')
             out += QStringLiteral("\\r");
-        else if (u == u'\n')
+        else if (u == U'\n')
             out += QStringLiteral("\\n");
-        else if (u == u'\t')
+        else if (u == U'\t')
             out += QStringLiteral("\\t");
         else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+            code(u);
         else
             out += c;
     }

@@ -1,5 +1,6 @@
 #include "DeviceTexts.h"
 
+#include "BoardTextGate.h"
 #include "Errors.h"
 #include "IntegerText.h"
 #include "TextTools.h"
@@ -13,6 +14,13 @@ constexpr TextTools::ZeroByte kWholeReply = TextTools::ZeroByte::IsData;
 static QString incomplete()
 {
     return QStringLiteral("Resposta incompleta do dispositivo!");
+}
+
+// The board ends each line of its report with a line end: one inside a
+// text means its line was shorter than the text.
+static bool holdsLineEnd(const QByteArray& text)
+{
+    return text.contains('\r') || text.contains('\n');
 }
 
 static QByteArray buildRow(const SettingDescription& row, const BoardSettings& value)
@@ -148,18 +156,36 @@ DeviceReport ParseDeviceReport(const QByteArray& reply, Settings::Table table)
         throw QuelmaroError(incomplete());
     const QByteArray& data = sections.at(1);
     DeviceReport r;
+    r.sections = sections.size() - 1;
     BoardSettings value;
+    r.settingsText = data.left(Settings::TextLength(BoardText::Settings, table));
+    if (holdsLineEnd(r.settingsText))
+        throw QuelmaroError(incomplete());
     ParseText(BoardText::Settings, data, value, table);
     r.settings = value.settings;
-    r.settingsText = data.left(Settings::TextLength(BoardText::Settings, table));
     const QByteArrayList cw = TextTools::Pieces(data, kCwMarker, kWholeReply);
     if (cw.size() >= 2) {
+        r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier, table));
+        if (holdsLineEnd(r.identifierText))
+            throw QuelmaroError(incomplete());
         ParseText(BoardText::Identifier, cw.at(1), value, table);
         r.identifier = value.identifier;
-        r.identifierText = cw.at(1).left(Settings::TextLength(BoardText::Identifier, table));
     }
     r.reply = reply;
     return r;
+}
+
+QString SectionsNote(const DeviceReport& report)
+{
+    if (report.sections < 2)
+        return {};
+    QString taken = Visible(report.settingsText);
+    if (report.identifier)
+        taken += u' ' + Visible(report.identifierText);
+    return QStringLiteral("O relatório da placa tem %1 seções \"§\": foi lida só a primeira "
+                          "(%2%3); o que vem a partir da segunda foi ignorado.")
+        .arg(report.sections)
+        .arg(taken, report.identifier ? QString() : QStringLiteral(", sem o identificador CW"));
 }
 
 bool IsAcknowledgement(const QByteArray& reply)

@@ -23,6 +23,8 @@ struct DeviceReport {
     // The reply it was read from, byte for byte: a backup keeps it whole,
     // even what no setting can say or the board could not be sent back.
     QByteArray reply;
+    // The "§" sections the reply held; only the first is read.
+    qsizetype sections = 1;
 };
 
 namespace DeviceTexts {
@@ -72,10 +74,15 @@ bool HoldsReport(const QByteArray& reply);
 // The whole report, checked before anything is used: throws QuelmaroError
 // with the conversion message for a bad field, or "Resposta incompleta do
 // dispositivo!" for a data part under 13 or an identifier part under 8
-// characters. Needs HoldsReport(reply). `table` is the board's layout (an
-// older one for a report a settings file of an older version keeps).
+// characters, a line end among them included (a line too short for its
+// text). Needs HoldsReport(reply). `table` is the board's layout (an older
+// one for a report a settings file of an older version keeps).
 DeviceReport ParseDeviceReport(const QByteArray& reply,
                                Settings::Table table = Settings::kSettings);
+
+// For a report of more than one "§" section, what was read (the first
+// section's texts) and that the rest was left; empty otherwise.
+QString SectionsNote(const DeviceReport& report);
 
 // The board's "CONFOK"-style answer: "ONFO" followed by at least one byte.
 bool IsAcknowledgement(const QByteArray& reply);

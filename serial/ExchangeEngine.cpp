@@ -237,6 +237,8 @@ void ExchangeEngine::reportStep()
                      Tone::Failure);
         outcome = Outcome::LineLost;
     } else if (report) {
+        if (const QString note = DeviceTexts::SectionsNote(*report); !note.isEmpty())
+            emit logLine(note);
         emit reportRead(*report);
         outcome = Outcome::Done;
     } else if (!invalid.isEmpty()) {

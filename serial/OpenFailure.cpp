@@ -32,6 +32,10 @@ QString advice(const SerialOpenError& error, const DeviceAccess& access)
     case Cause::Busy:
         return QStringLiteral("A porta está em uso por outro programa: feche o programa que a "
                               "está usando e tente de novo.");
+    case Cause::LockFailed:
+        return QStringLiteral("Sem o arquivo de trava a porta não é aberta (ele impede que dois "
+                              "programas a usem ao mesmo tempo): corrija o que impede criá-lo e "
+                              "tente de novo.");
     case Cause::NotFound:
         return QStringLiteral("A porta não existe: confira se o adaptador está conectado e "
                               "escolha a porta de novo.");

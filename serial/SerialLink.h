@@ -14,6 +14,7 @@ public:
         NoPort,       // nothing selected: nothing was tried
         AccessDenied, // the user may not open the device at all
         Busy,         // another program holds it
+        LockFailed,   // its lock file could not be made (the reason says why)
         NotFound,     // no such device (the adapter is gone)
         Other,
     };

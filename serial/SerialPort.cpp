@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "DevicePath.h"
+#include "PortLock.h"
 #include "SystemReason.h"
 
 #include <QCoreApplication>
@@ -89,9 +90,14 @@ bool accessDenied(const QString& path)
 // device's.
 bool isLockFailure(const QString& errorString)
 {
-    static const char* const kLockFailed = "Permission error while locking the device";
-    return errorString == QLatin1String(kLockFailed)
-        || errorString == QCoreApplication::translate("QSerialPort", kLockFailed);
+    // Taking the lock, or finding a folder for it.
+    for (const char* const failed : {"Permission error while locking the device",
+                                     "Permission error while creating lock file"}) {
+        if (errorString == QLatin1String(failed)
+            || errorString == QCoreApplication::translate("QSerialPort", failed))
+            return true;
+    }
+    return false;
 }
 
 // Qt reports a port held by another program (its lock, the kernel's
@@ -142,9 +148,14 @@ void SerialPort::open()
     m_systemError = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString systemText = m_port.errorString();
-        const SerialOpenError::Cause cause =
+        SerialOpenError::Cause cause =
             openFailureCause(m_port.error(), m_systemError, systemText, path);
         m_port.clearError();
+        // Qt's lock failed: held by another program, or not made at all.
+        if (cause == SerialOpenError::Cause::Busy && isLockFailure(systemText)) {
+            if (const QString problem = PortLockProblem(path); !problem.isEmpty())
+                throw SerialOpenError(path, problem, SerialOpenError::Cause::LockFailed);
+        }
         throw SerialOpenError(path, OpenFailureReason(cause, m_systemError, systemText), cause);
     }
     m_active = true;

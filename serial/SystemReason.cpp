@@ -41,6 +41,8 @@ QString OpenFailureReason(SerialOpenError::Cause cause, int code, const QString&
         // Qt says "Permission error while locking the device" when another
         // program holds the lock: nothing about permissions.
         return QStringLiteral("a porta está em uso por outro programa");
+    case Cause::LockFailed:
+        return systemText; // what failed, found by the port
     case Cause::AccessDenied:
         return QStringLiteral("permissão negada");
     case Cause::NotFound:

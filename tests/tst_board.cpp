@@ -6,6 +6,7 @@
 #include "Errors.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -72,6 +74,7 @@ private slots:
     void toolConfigurationSurvivesReopen_data();
     void toolConfigurationSurvivesReopen();
     void toolSendsNothingStaleAfterEarlyClose();
+    void toolResetsOnAReopeningItSleptThrough();
     void toolHangsUp();
     void toolStopsOnSigterm_data();
     void toolStopsOnSigterm();
@@ -402,6 +405,17 @@ bool openPort(QSerialPort& port, const QString& path)
     return port.open(QIODevice::ReadWrite);
 }
 
+// A process's state as /proc tells it ('T': stopped), or 0.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')'); // the name may hold blanks
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
+}
+
 struct ToolGuard {
     QProcess& process;
     ~ToolGuard()
@@ -517,6 +531,34 @@ void TestBoard::toolSendsNothingStaleAfterEarlyClose()
     text += readUntil(
         port, [](const QByteArray&) { return false; }, 300);
     QVERIFY2(text.startsWith("Quelmaro"), text.constData());
+    QCOMPARE(text.count(kSectionMark), 1);
+}
+
+// A port closed and opened again while the board's process was not
+// running (a loaded machine, Wine closing one handle and opening the next
+// at once) is still a reset: a real board's reset line sees both edges.
+void TestBoard::toolResetsOnAReopeningItSleptThrough()
+{
+    START_TOOL(tool, path, {"--boot-delay", "100"});
+    QSerialPort port;
+    QVERIFY2(openPort(port, path), qPrintable(port.errorString()));
+    QVERIFY(holdsWholeReport(readUntil(port, holdsWholeReport)));
+    // Into its configuration mode, which only a reset leaves.
+    port.write("*");
+    QVERIFY(port.waitForBytesWritten(1000));
+    QCOMPARE(readUntil(port, [](const QByteArray& t) { return t.endsWith("\r\n"); }),
+             QByteArray("CONFIG\r\n"));
+
+    const auto pid = pid_t(tool.processId());
+    ::kill(pid, SIGSTOP);
+    // The signal lands when the process next runs: wait until it stopped.
+    QVERIFY(QTest::qWaitFor([&] { return processState(pid) == 'T'; }, 2000));
+    port.close();
+    const bool reopened = openPort(port, path);
+    ::kill(pid, SIGCONT);
+    QVERIFY2(reopened, qPrintable(port.errorString()));
+    const QByteArray text = readUntil(port, holdsWholeReport, 3000);
+    QVERIFY2(holdsWholeReport(text), text.constData());
     QCOMPARE(text.count(kSectionMark), 1);
 }
 

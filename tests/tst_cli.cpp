@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "FileStore.h"
 #include "MonitorView.h"
+#include "PortLock.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "SettingsFileStore.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,9 @@
 #include <QThread>
 
 #include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,6 +165,10 @@ private slots:
     void badArguments_data();
     void badArguments();
     void readLosingTheLineMidReport();
+    void noCommandEndsOnAnUncaughtError_data();
+    void noCommandEndsOnAnUncaughtError();
+    void backupsHidesNothing();
+    void lockFileTheSizeLimitRefuses();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void writeInterrupted_data();
@@ -1248,6 +1257,24 @@ void TstCli::badArguments_data()
         << QStringList{"read", "-p", "x", "--port", "y"} << "--port foi dada 2 vezes (x, y)";
     QTest::newRow("repeated flag")
         << QStringList{"read", "--port", "x", "--json", "--json"} << "--json foi dada 2 vezes;";
+    // An option of another command would be taken and quietly do nothing.
+    QTest::newRow("a setting option to read")
+        << QStringList{"read", "--port", "x", "--sensibilidade", "10"}
+        << "read não aceita --sensibilidade (opção de write).";
+    QTest::newRow("read's and monitor's options to write")
+        << QStringList{"write",  "--port", "x",      "--debug", "sim",
+                       "--save", "x.json", "--json", "--hex"}
+        << "write não aceita --save (opção de read), --json (opção de ports, read e backups), "
+           "--hex (opção de monitor).";
+    QTest::newRow("a short name, named long")
+        << QStringList{"backups", "-p", "x"}
+        << "backups não aceita --port (opção de read, write e "
+           "monitor).";
+    QTest::newRow("--verbose to monitor")
+        << QStringList{"monitor", "--port", "x", "--verbose"}
+        << "monitor não aceita --verbose (opção de read e write).";
+    QTest::newRow("an option to help")
+        << QStringList{"help", "read", "--force"} << "help não aceita --force (opção de write).";
 }
 
 void TstCli::badArguments()
@@ -1284,6 +1311,145 @@ void TstCli::readLosingTheLineMidReport()
     QVERIFY2(r.status == 6, qPrintable(QString::number(r.status) + " " + r.err));
     QVERIFY2(r.err.contains(QStringLiteral("caiu durante a leitura")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+}
+
+void TstCli::noCommandEndsOnAnUncaughtError_data()
+{
+    // Each environment with no place for backups: HOME unset, HOME "/",
+    // and HOME unset beside a relative XDG_DATA_HOME.
+    using Env = QList<std::pair<QString, QString>>;
+    QTest::addColumn<Env>("env");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    const QList<std::pair<const char*, Env>> places{
+        {"no HOME", {{"HOME", {}}, {"XDG_DATA_HOME", {}}}},
+        {"HOME /", {{"HOME", "/"}, {"XDG_DATA_HOME", {}}}},
+        {"relative XDG_DATA_HOME", {{"HOME", {}}, {"XDG_DATA_HOME", "dados"}}}};
+    const QString board = QStringLiteral("{board}");
+    for (const auto& entry : places) {
+        // Named here: clang before 16 cannot capture structured bindings.
+        const char* place = entry.first;
+        const Env& env = entry.second;
+        const auto row = [&](const char* command) -> QTestData& {
+            return QTest::addRow("%s, %s", command, place) << env;
+        };
+        row("ports") << QStringList{"ports"} << 0 << QString();
+        row("read") << QStringList{"read", "--port", board} << 0 << QString();
+        row("write") << QStringList{"write",         "--port",       board,     "--settings",
+                                    "0713004500011", "--identifier", "1 PY2XX3"}
+                     << 0 << "Sem cópia de segurança: não há pasta";
+        row("monitor") << QStringList{"monitor", "--port", "/dev/quelmaro-none"} << 3 << QString();
+        row("backups") << QStringList{"backups"} << 1 << "Não há pasta para as cópias de segurança";
+        row("backups --json") << QStringList{"backups", "--json"} << 1
+                              << "Não há pasta para as cópias de segurança";
+        row("help") << QStringList{"help", "backups"} << 0 << QString();
+    }
+}
+
+// Whatever the environment, a command ends with its own status and says
+// why, never on an uncaught exception (abort, 134).
+void TstCli::noCommandEndsOnAnUncaughtError()
+{
+    using Env = QList<std::pair<QString, QString>>;
+    QFETCH(Env, env);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    std::optional<BoardProcess> board;
+    if (args.contains(QStringLiteral("{board}"))) {
+        board.emplace();
+        QVERIFY(board->ok());
+        args.replaceInStrings(QStringLiteral("{board}"), board->path());
+    }
+    QTemporaryDir cwd;
+    QProcess p;
+    p.setWorkingDirectory(cwd.path());
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env) {
+        if (value.isNull())
+            e.remove(name);
+        else
+            e.insert(name, value);
+    }
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), args);
+    const Run r = finished(p);
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + u'\n' + r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("terminate")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    // Nothing is kept where the XDG rules put nothing.
+    QVERIFY(!QFileInfo::exists(cwd.filePath(QStringLiteral("dados"))));
+}
+
+// backups lists every file named as one, as unreadable where it does not
+// open (a dangling link, a FIFO, an empty file), shows a file name
+// that holds a line end written out, and says when the folder is a file.
+void TstCli::backupsHidesNothing()
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Quelmaro/backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString dangling = folder + QStringLiteral("/quelmaro-20261214-090500-dev_ttyUSB0.json");
+    QVERIFY(QFile::link(QStringLiteral("/quelmaro-nenhum"), dangling));
+    const QString fifo = folder + QStringLiteral("/quelmaro-20261215-090500-dev_ttyUSB0.json");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString twoLines = folder + QStringLiteral("/quelmaro-20261216-090500-a\nb.json");
+    {
+        QFile f(twoLines);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    Run r = cli({"backups"}, {}, home.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 9 && r.out.count(QStringLiteral("ilegível: ")) == 3,
+             qPrintable(r.out));
+    QCOMPARE(lines[2],
+             QStringLiteral("  ") + folder
+                 + QStringLiteral("/quelmaro-20261216-090500-a\\nb.json"));
+    QCOMPARE(lines[5], QStringLiteral("  ") + fifo);
+    QCOMPARE(lines[8], QStringLiteral("  ") + dangling);
+
+    r = cli({"backups", "--json"}, {}, home.path());
+    QCOMPARE(r.status, 0);
+    const QJsonArray list = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list[0].toObject().value(QStringLiteral("arquivo")).toString(), twoLines);
+    for (const auto& b : list)
+        QCOMPARE(b.toObject().value(QStringLiteral("legivel")).toBool(), false);
+
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    r = cli({"backups"}, {}, home.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(folder + QStringLiteral(" não é uma pasta")), qPrintable(r.err));
+}
+
+// Under a file-size limit (ulimit -f 0) the port's lock cannot be written:
+// the program says so (not that the port is in use), is not killed making
+// it, and leaves no empty lock that would refuse every later opening.
+void TstCli::lockFileTheSizeLimitRefuses()
+{
+    BoardProcess board;
+    QVERIFY(board.ok());
+    QProcess p;
+    p.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(QUELMARO_CLI_EXE), {"read", "--port", board.path()});
+    const Run r = finished(p);
+    QVERIFY2(r.status == 3, qPrintable(QString::number(r.status) + u'\n' + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("limite de tamanho de arquivo (ulimit -f)"))
+                 && !r.err.contains(QStringLiteral("em uso")),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(PortLockPath(board.path())));
+    QCOMPARE(cli({"read", "--port", board.path()}).status, 0);
 }
 
 void TstCli::outputThatCannotBeWritten_data()

@@ -1,6 +1,8 @@
 // The serial link against a real pseudo-terminal.
 #include "CpuTime.h"
+#include "DevicePath.h"
 #include "OpenFailure.h"
+#include "PortLock.h"
 #include "Pty.h"
 #include "SerialPort.h"
 #include "SystemReason.h"
@@ -10,7 +12,10 @@
 #include <QTest>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +39,7 @@ private slots:
     void writeWhileTheBoardTalks();
     void secondOpenKeepsFirstPort();
     void openFailures();
+    void lockNotMade();
     void readingAClosedPort();
     void farEndGoneDoesNotSpin();
     void readGetsWhatOneNotificationPerWaitBrings();
@@ -204,6 +210,59 @@ void TstSerial::openFailures()
     QVERIFY(holder.waitForFinished(5000));
     port.open(); // free again
     QVERIFY(port.active());
+}
+
+// The port's lock file could not be made: the reason says what failed,
+// never that another program holds the port.
+void TstSerial::lockNotMade()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    SerialPort port;
+    port.setDevice(pty.path());
+    const auto failure = [&]() -> std::optional<SerialOpenError> {
+        try {
+            port.open();
+        } catch (const SerialOpenError& e) {
+            return e;
+        }
+        port.close();
+        return std::nullopt;
+    };
+
+    // The file-size limit (ulimit -f 0), with its signal ignored as a
+    // program that outlives it does: the lock's bytes cannot be written.
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const std::optional<SerialOpenError> limited = failure();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(limited);
+    QCOMPARE(limited->cause, SerialOpenError::Cause::LockFailed);
+    QVERIFY2(limited->reason.contains(QStringLiteral("ulimit -f")), qPrintable(limited->reason));
+    QVERIFY(!port.active());
+
+    // An empty lock, as a program killed while making it leaves it.
+    const QString lock = PortLockPath(SystemDevicePath(pty.path()));
+    QVERIFY(!lock.isEmpty());
+    {
+        QFile empty(lock);
+        QVERIFY2(empty.open(QIODevice::WriteOnly | QIODevice::NewOnly), qPrintable(lock));
+    }
+    const std::optional<SerialOpenError> leftOver = failure();
+    QFile::remove(lock);
+    QVERIFY(leftOver);
+    QCOMPARE(leftOver->cause, SerialOpenError::Cause::LockFailed);
+    QVERIFY2(leftOver->reason.contains(lock) && leftOver->reason.contains(QStringLiteral("vazio")),
+             qPrintable(leftOver->reason));
+    const OpenFailure said = ExplainOpenFailure(*leftOver);
+    QVERIFY2(!said.detail.contains(QStringLiteral("em uso")), qPrintable(said.detail));
+
+    QVERIFY(!failure()); // the port itself was free all along
 }
 
 void TstSerial::readingAClosedPort()

@@ -29,6 +29,7 @@ private slots:
     void identifierText();
     void fullReport();
     void reportWithoutIdentifier();
+    void secondSection();
     void reportMarkers_data();
     void reportMarkers();
     void rejectedReports_data();
@@ -179,6 +180,27 @@ void TstTexts::reportWithoutIdentifier()
     QVERIFY(!r.identifier);
 }
 
+// Only the first section is read; the report says what was taken and
+// that the rest was not.
+void TstTexts::secondSection()
+{
+    const QByteArray second =
+        "VOX\r\n" + kMark + "2515000501911\r\n" + kMark + "0512003000010\r\nCW=1 PY2XX3\r\n";
+    const DeviceReport r = ParseDeviceReport(second);
+    QCOMPARE(r.settingsText, QByteArray("2515000501911"));
+    QVERIFY(!r.identifier);
+    const QString note = SectionsNote(r);
+    for (const char* part : {"2 seções", "2515000501911", "sem o identificador CW", "ignorad"})
+        QVERIFY2(note.contains(QString::fromUtf8(part)), qPrintable(note));
+
+    const DeviceReport whole =
+        ParseDeviceReport(kFullReport + kMark + "0512003000010\r\nCW=0 PU2ABC1\r\n");
+    QCOMPARE(whole.identifierText, QByteArray("1 PY2XX3"));
+    QVERIFY2(SectionsNote(whole).contains(QStringLiteral("2515000501911 1 PY2XX3")),
+             qPrintable(SectionsNote(whole)));
+    QCOMPARE(SectionsNote(ParseDeviceReport(kFullReport)), QString());
+}
+
 void TstTexts::reportMarkers_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -218,6 +240,12 @@ void TstTexts::rejectedReports_data()
     QTest::newRow("short identifier") << kMark + "0512003000010CW=1 PY2X" << incomplete;
     QTest::newRow("data cut by a second mark")
         << kMark + "0512" + kMark + "003000010" << incomplete;
+    // A line shorter than its text: the line end is no setting's character.
+    QTest::newRow("settings line of 12 digits") << kMark + "251500050191\r\nCW=1 PY2XX3\r\n"
+                                                << incomplete;
+    QTest::newRow("settings line of 12 digits, bare LF") << kMark + "251500050191\n" << incomplete;
+    QTest::newRow("identifier line of 7 characters") << kMark + "2515000501911\r\nCW=1PY2XX3\r\n"
+                                                     << incomplete;
 }
 
 void TstTexts::rejectedReports()
@@ -290,6 +318,8 @@ void TstTexts::gate_data()
     identifier("interval letter", IdentifierWith({{Id::Interval, "A"}}, window),
                {"intervalo_min", "\"A\""});
     identifier("beyond ASCII", "1 PY2X\xC3\xA9", {"indicativo", "0xC3"});
+    identifier("a byte that is no UTF-8", "1 PY\xE9XX3",
+               {"indicativo", "0xE9", "\"1 PY\\xe9XX3\""});
     identifier("DEL",
                "1 PY2X\x7F"
                "3",
@@ -316,9 +346,11 @@ void TstTexts::gate()
     }
     for (const QString& part : named)
         QVERIFY2(problem.contains(part), qPrintable(problem));
-    // Shown on a terminal, a refusal carries no control byte.
+    // Shown on a terminal, a refusal carries no control byte, and no byte
+    // is lost to a replacement character.
     for (QChar c : problem)
-        QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F, qPrintable(problem));
+        QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::ReplacementCharacter,
+                 qPrintable(problem));
     QVERIFY_THROWS_EXCEPTION(QuelmaroError, BoardTextGate::Pass(which, text));
 }
 
@@ -327,6 +359,10 @@ void TstTexts::visibleBytes()
     QCOMPARE(Visible(QByteArray("a\r\n\t\0\x1B[2J\x7F", 10)),
              QStringLiteral("a\\r\\n\\t\\x00\\x1b[2J\\x7f"));
     QCOMPARE(Visible(kMark + "2515000501911"), QStringLiteral("§2515000501911"));
+    // Bytes that are no UTF-8 by their code; whole characters as they are.
+    QCOMPARE(Visible("PY\xE9XX \xC3\xA9 \xC3"), QStringLiteral("PY\\xe9XX é \\xc3"));
+    QCOMPARE(Visible("\xED\xA0\x80\xC0\xAF\xC2\x85"),
+             QStringLiteral("\\xed\\xa0\\x80\\xc0\\xaf\\x85"));
 }
 
 QTEST_GUILESS_MAIN(TstTexts)

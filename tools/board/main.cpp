@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,10 +76,13 @@ class Server {
 public:
     // lines: where the host's DTR and RTS changes arrive; null when they
     // do not (the demo, Windows under Wine).
-    Server(int master, BoardLogic& board, ModemLineReports* lines)
+    // opens: an inotify descriptor watching the client's side for openings
+    // and closings, or -1 (then the hang-up alone tells them).
+    Server(int master, BoardLogic& board, ModemLineReports* lines, int opens)
         : m_master(master)
         , m_board(board)
         , m_lines(lines)
+        , m_opens(opens)
         , m_start(Clock::now())
     {
     }
@@ -112,9 +116,11 @@ public:
             if (hangup)
                 limit(hangupAt);
 
-            pollfd fds[2] = {{m_master, POLLIN, 0}, {m_lines ? m_lines->fd() : -1, POLLIN, 0}};
+            pollfd fds[3] = {{m_master, POLLIN, 0},
+                             {m_lines ? m_lines->fd() : -1, POLLIN, 0},
+                             {m_opens, POLLIN, 0}};
             const pollfd& p = fds[0];
-            const int ready = ::poll(fds, m_lines ? 2 : 1, timeout);
+            const int ready = ::poll(fds, 3, timeout);
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
@@ -125,14 +131,21 @@ public:
             const bool hungUp = ready > 0 && (p.revents & POLLHUP);
             if (ready > 0 && (p.revents & POLLIN))
                 readClient(); // also the last bytes of a client that just closed
-            if (!hungUp && !m_clientOpen)
+            if (m_opens >= 0) {
+                // Each opening and closing in turn, even those that came and
+                // went while this process did not run (the hang-up is gone
+                // by then): a closing and a new opening is a reset.
+                if (ready > 0 && (fds[2].revents & POLLIN))
+                    readOpenings();
+            } else if (!hungUp && !m_clientOpen) {
                 clientOpened();
+            }
             // After an opening and before a closing seen in the same turn:
             // the host changes the lines only while it holds the port.
             if (m_lines && ready > 0 && (fds[1].revents & POLLIN))
                 readLines();
             if (hungUp) {
-                if (m_clientOpen)
+                if (m_clientOpen && m_opens < 0)
                     clientClosed();
                 ::usleep(5000);
             }
@@ -142,6 +155,29 @@ public:
     }
 
 private:
+    // The client's side opened and closed, as the kernel reported each:
+    // the line is held while any opening is not yet closed.
+    void readOpenings()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_opens, buffer, sizeof buffer);
+            if (n <= 0)
+                return; // EAGAIN: all taken
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_OPEN) {
+                    if (m_openings++ == 0)
+                        clientOpened();
+                } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+                    if (m_openings > 0 && --m_openings == 0)
+                        clientClosed();
+                }
+            }
+        }
+    }
+
     void clientOpened()
     {
         m_clientOpen = true;
@@ -294,6 +330,8 @@ private:
     int m_master;
     BoardLogic& m_board;
     ModemLineReports* m_lines;
+    int m_opens;
+    int m_openings = 0; // openings of the client's side not yet closed
     Clock::time_point m_start;
     bool m_clientOpen = false;
     bool m_dtr = false;
@@ -352,11 +390,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmaro-board: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%s\n", name);
-    std::fflush(stdout);
     // Holding the slave open would hide every client's open and close.
     ::close(slave);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // The hang-up says whether a client holds the line now, not that one
+    // closed and another opened while this process waited for the CPU;
+    // the kernel's record of each opening and closing does. Watched before
+    // the path is out, so the first client is not missed.
+    int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opens >= 0 && ::inotify_add_watch(opens, name, IN_OPEN | IN_CLOSE) < 0) {
+        ::close(opens);
+        opens = -1;
+    }
+    if (opens < 0)
+        log(QStringLiteral("openings not watched (%1): the hang-up alone tells them")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    std::printf("%s\n", name);
+    std::fflush(stdout);
 
     log(QStringLiteral("serving on %1").arg(QString::fromLocal8Bit(name)));
     if (!options.modemLines.isEmpty()) {
@@ -368,7 +418,8 @@ int main(int argc, char** argv)
                 .arg(kPulseAfterIdentifierMs));
     }
     BoardLogic board(options);
-    const int rc = Server(master, board, options.modemLines.isEmpty() ? nullptr : &lines).run();
+    const int rc =
+        Server(master, board, options.modemLines.isEmpty() ? nullptr : &lines, opens).run();
     ::close(master);
     return rc;
 }
