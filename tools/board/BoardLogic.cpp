@@ -137,6 +137,11 @@ struct Options {
     QCommandLineOption settings{"settings", "Stored settings at start: 13 digits.", "chars"};
     QCommandLineOption identifier{"identifier", "Stored identifier at start: 8 characters.",
                                   "chars"};
+    QCommandLineOption oddSettings{
+        "odd-settings",
+        "Stored settings at start: any 13 printable ASCII characters, as on a board that spells "
+        "its numbers otherwise (\"$A\" for 10, a blank before a digit).",
+        "chars"};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
@@ -164,8 +169,8 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOption(cwDelay);
-        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, flagsAsZero,
-                           noCw, slow, bootDelay, hangupAfter, modemLines});
+        parser.addOptions({settings, oddSettings, identifier, silent, refuse, badField, storeWrong,
+                           flagsAsZero, noCw, slow, bootDelay, hangupAfter, modemLines});
     }
 };
 
@@ -212,6 +217,17 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
         const QByteArray value = parser.value(o.settings).toLatin1();
         if (value.size() != kSettingsLength || !allDigits(value)) {
             *error = QStringLiteral("--settings needs exactly 13 digits");
+            return {};
+        }
+        result.settings = value;
+    }
+    if (parser.isSet(o.oddSettings)) {
+        const QString text = parser.value(o.oddSettings);
+        const QByteArray value = text.toLatin1();
+        if (parser.isSet(o.settings) || value.size() != kSettingsLength || !allPrintable(value)
+            || QString::fromLatin1(value) != text) {
+            *error = QStringLiteral("--odd-settings needs exactly 13 printable ASCII characters, "
+                                    "without --settings");
             return {};
         }
         result.settings = value;
