@@ -18,10 +18,13 @@ class SerialOpenError;
 // one SerialLink, one step at a time on the event loop (nothing sleeps).
 //
 //   exchange:  None --startRead--> Read  --report step--> None
-//              None --startWrite-> Write --pulse, probe, the board's report
-//                                          (emitted for the backup; checked
-//                                          against the board read before),
-//                                          settings, acknowledgement,
+//              None --startWrite-> Write --pulse, the board's report (checked
+//                                          against the board read before,
+//                                          nothing sent yet), probe, the
+//                                          report and the probe's answer
+//                                          (neither: stop; the report emitted
+//                                          for the backup), settings,
+//                                          acknowledgement,
 //                                          identifier, pulse, check of the
 //                                          report the board prints after
 //                                          restarting--> None

@@ -157,6 +157,7 @@ private slots:
     void ctrlCWhileReadingStandardInput();
     void boardWithoutCwLine_data();
     void boardWithoutCwLine();
+    void fileWithoutIdentifierNeedsItWhole();
     void boardSpellingNumbersOtherwise_data();
     void boardSpellingNumbersOtherwise();
     void badArguments_data();
@@ -1118,6 +1119,23 @@ void TstCli::boardWithoutCwLine()
     QCOMPARE(DeviceTexts::BuildSettingsText(data.settings), QByteArray("2515000501911"));
     QVERIFY(!data.identifier);
     QVERIFY(board.firstEvent(QStringLiteral("identifier stored: \"1PU2ABC2\"")) >= 0);
+}
+
+void TstCli::fileWithoutIdentifierNeedsItWhole()
+{
+    // A settings file without the identifier, and one of its settings given:
+    // the call sign and the interval would be made up.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sem-cw.json"));
+    SaveFileWhole(path, SaveSettingsFile(SettingsFileData{}));
+    BoardProcess board;
+    QVERIFY(board.ok());
+    const Run r = cli({"write", "--port", board.path(), "--file", path, "--cw", "sim"});
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral(
+                 "Falta: --indicativo (Indicativo), --intervalo (Intervalo do identificador).")),
+             qPrintable(r.err));
+    QVERIFY(board.hostSent().isEmpty());
 }
 
 void TstCli::boardSpellingNumbersOtherwise_data()
