@@ -581,9 +581,19 @@ void ExchangeEngine::verifyStep()
         // Only what was compared is named.
         emit logLine(QStringLiteral("Verificado: ")
                      + (identifierShown ? sent : QString::fromLatin1(m_write.settings)));
+        // A board that printed its CW line before the write only missed
+        // the time the check listens for it.
+        const std::optional<DeviceReport> before = reportIn(m_boardReply);
         if (!identifierShown)
-            emit logLine(QStringLiteral("O identificador CW não pôde ser conferido: a placa não o "
-                                        "informa no relatório."));
+            emit logLine(
+                before && before->identifier
+                    ? QStringLiteral("O identificador CW não pôde ser conferido: a placa "
+                                     "não o informou a tempo (%1 s depois de reiniciar).")
+                          .arg(QString::number(
+                                   double(Timings::kIdentifierDeadline.count()) / 1000.0, 'f', 1)
+                                   .replace(u'.', u','))
+                    : QStringLiteral("O identificador CW não pôde ser conferido: a placa "
+                                     "não o informa no relatório."));
         // The one verdict, once the board said what it holds.
         emit message(kWriteDone, QString(), Tone::Success);
         if (m_exchange == Exchange::Write)

@@ -756,7 +756,9 @@ void TstEngine::verification_data()
     // Later than the check listens: the settings alone were checked.
     QTest::newRow("CW line 3 s behind")
         << board([](BoardOptions& o) { o.cwDelayMs = 3000; }) << settings << identifier
-        << qint64(-1) << false << int(Outcome::Done) << settingsOnly << qint64(10800);
+        << qint64(-1) << false << int(Outcome::Done)
+        << QStringList{settingsOnly.first(), "não o informou a tempo (3,5 s depois de reiniciar)"}
+        << qint64(10800);
     QTest::newRow("late CW line, identifier stored otherwise")
         << board([](BoardOptions& o) {
                o.cwDelayMs = 2450;
