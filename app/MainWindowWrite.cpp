@@ -72,8 +72,10 @@ void MainWindow::writeClicked()
         }
         const SettingsOrigin& origin = m_settings.origin;
         // Values nobody chose (a fresh window's, or an identifier the board
-        // did not report) would overwrite what the board holds: ask first.
-        if (!origin.settingsChosen() || !origin.identifierChosen()) {
+        // did not report, in whole or in part) would overwrite what the
+        // board holds: ask first.
+        const QList<const SettingDescription*> notGiven = m_settings.identifierNotGiven();
+        if (!origin.settingsChosen() || !notGiven.isEmpty()) {
             // Named in words (the board's raw texts in the details).
             const BoardSettings& value = m_settings.value;
             const QString what = !origin.settingsChosen()
@@ -82,14 +84,21 @@ void MainWindow::writeClicked()
                            Settings::InWords(value, BoardText::Identifier))
                 : QStringLiteral("o identificador (%1)")
                       .arg(Settings::InWords(value, BoardText::Identifier));
+            QStringList unsaid;
+            for (const SettingDescription* row : notGiven)
+                unsaid << QString::fromUtf8(row->label);
             const QString question =
                 QStringLiteral("A gravação enviaria à placa em %1 %2, que %3 %4, e não da "
                                "placa, de um arquivo ou de alterações suas: o que a placa tem "
-                               "seria apagado.\n\nLeia a placa (1.Ler) ou abra um arquivo antes "
-                               "de gravar, ou grave assim mesmo.")
+                               "seria apagado.%5\n\nLeia a placa (1.Ler) ou abra um arquivo "
+                               "antes de gravar, ou grave assim mesmo.")
                     .arg(port, what,
                          !origin.settingsChosen() ? QStringLiteral("vêm") : QStringLiteral("vem"),
-                         origin.describe());
+                         origin.describe(),
+                         origin.identifierEdited && !notGiven.isEmpty()
+                             ? QStringLiteral(" Do identificador, ninguém deu: %1.")
+                                   .arg(unsaid.join(QStringLiteral(", ")))
+                             : QString());
             const QString raw = !origin.settingsChosen()
                 ? QStringLiteral("Texto de configuração: %1\nTexto do identificador: \"%2\"")
                       .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier))
@@ -111,6 +120,10 @@ void MainWindow::writeClicked()
             return;
         if (!keepBeforeChangingUnshown(port))
             return;
+        if (const QStringList respelled = m_settings.respelled(); !respelled.isEmpty())
+            panelLog()->addLine(QStringLiteral("A placa escreve números de outro jeito; vão no "
+                                               "mesmo valor, em algarismos: %1.")
+                                    .arg(respelled.join(QStringLiteral("; "))));
         m_writtenSettingsText = settings;
         ensurePanel();
         settingsTextView->setText(QString::fromLatin1(settings));

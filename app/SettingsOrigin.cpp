@@ -1,5 +1,7 @@
 #include "SettingsOrigin.h"
 
+#include "BoardTextGate.h"
+
 QString SettingsOrigin::describe() const
 {
     QString text;
@@ -29,7 +31,41 @@ QByteArray WindowSettings::textToSend(BoardText text) const
 {
     QByteArray base;
     if (board)
-        base = text == BoardText::Settings ? board->settingsText : board->identifierText;
+        base = DeviceTexts::PlainDigits(
+            text, text == BoardText::Settings ? board->settingsText : board->identifierText);
     return DeviceTexts::RebuildText(
         text, base, value, [this](const SettingDescription& row) { return edited.contains(&row); });
+}
+
+QStringList WindowSettings::respelled() const
+{
+    QStringList said;
+    if (!board)
+        return said;
+    for (BoardText text : {BoardText::Settings, BoardText::Identifier}) {
+        const QByteArray& held =
+            text == BoardText::Settings ? board->settingsText : board->identifierText;
+        QList<const SettingDescription*> rows;
+        const QByteArray plain = DeviceTexts::PlainDigits(text, held, &rows);
+        for (const SettingDescription* row : rows) {
+            if (!edited.contains(row))
+                said << QStringLiteral("%1 \"%2\" vai como \"%3\"")
+                            .arg(QString::fromUtf8(row->label),
+                                 DeviceTexts::Visible(held.mid(row->offset, row->width)),
+                                 QString::fromLatin1(plain.mid(row->offset, row->width)));
+        }
+    }
+    return said;
+}
+
+QList<const SettingDescription*> WindowSettings::identifierNotGiven() const
+{
+    QList<const SettingDescription*> rows;
+    if (origin.source != SettingsOrigin::Source::Defaults && origin.identifierKnown)
+        return rows;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == BoardText::Identifier && !edited.contains(&row))
+            rows << &row;
+    }
+    return rows;
 }

@@ -52,6 +52,15 @@ struct WindowSettings {
     QList<const SettingDescription*> edited;
 
     // What a write sends for `text`: the board's text with only the edited
-    // rows built from the value; without the board's text, the value's.
+    // rows built from the value; without the board's text, the value's. A
+    // number the board spelled in a form the gate refuses ("$A") goes back
+    // in plain digits, the same value (DeviceTexts::PlainDigits).
     QByteArray textToSend(BoardText text) const;
+    // The rows not edited whose board characters go back respelled so, with
+    // both spellings: `Sensibilidade "$A" vai como "10"`.
+    QStringList respelled() const;
+    // The identifier's rows a write would send that nobody gave: none when
+    // the board or the file reported the identifier, else those the person
+    // did not edit.
+    QList<const SettingDescription*> identifierNotGiven() const;
 };

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -57,9 +58,16 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
-    connect(e, &ExchangeEngine::logLine, this,
-            [this](const QString& l) { progress(withCommands(l)); });
-    connect(e, &ExchangeEngine::logData, this, &CliSession::logData);
+    connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) {
+        const bool shown =
+            !m_engine->monitoring() && (m_verbose || (m_showProgress && !IsTraceLine(l)));
+        m_lastLogLine = shown ? l : QString();
+        progress(withCommands(l));
+    });
+    connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
+        m_lastLogLine.clear();
+        logData(bytes);
+    });
     connect(e, &ExchangeEngine::progress, this, &CliSession::writeStep);
     // The seconds on the terminal's step line go on between steps.
     m_stepTicker = new QTimer(this);
@@ -68,9 +76,16 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
     connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) { m_report = r; });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
+        // The window logs some warnings and also shows them in a box; here
+        // both would be lines on stderr: what the log line said is not
+        // printed again.
+        const QString logged = std::exchange(m_lastLogLine, QString());
+        if (!logged.isEmpty() && logged == text + u' ' + detail)
+            return;
+        const bool detailLogged = !detail.isEmpty() && logged.endsWith(detail);
         endStepLine();
         m_err << QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
-        if (!detail.isEmpty())
+        if (!detail.isEmpty() && !detailLogged)
             m_err << withCommands(detail) << '\n';
         m_err.flush();
     });
@@ -212,7 +227,7 @@ int CliSession::read(const QString& port)
 }
 
 int CliSession::write(const QString& port, const GatedText& settings, const GatedText& identifier,
-                      const std::optional<DeviceReport>& boardRead)
+                      const std::optional<DeviceReport>& boardRead, bool force)
 {
     m_showProgress = true;
     m_err << QStringLiteral("Gravando %1 %2 em %3 (cerca de %4 s)...")
@@ -222,8 +237,8 @@ int CliSession::write(const QString& port, const GatedText& settings, const Gate
           << '\n';
     m_err.flush();
     return run([&] {
-        return m_engine->startWrite(port,
-                                    {settings, [identifier] { return identifier; }, boardRead});
+        return m_engine->startWrite(
+            port, {settings, [identifier] { return identifier; }, boardRead, force});
     });
 }
 

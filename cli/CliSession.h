@@ -24,9 +24,10 @@ public:
     int read(const QString& port);
     // The two texts as they are to be sent, once the gate passed them.
     // boardRead: the report they were read from; a board that answers
-    // otherwise is not written (see ExchangeEngine::WriteRequest).
+    // otherwise is not written (see ExchangeEngine::WriteRequest). force: a
+    // port that neither reports nor answers the probe is written too.
     int write(const QString& port, const GatedText& settings, const GatedText& identifier,
-              const std::optional<DeviceReport>& boardRead = std::nullopt);
+              const std::optional<DeviceReport>& boardRead = std::nullopt, bool force = false);
     // Until interrupted (Ctrl+C) or the line is lost.
     // timestamps / hex: see MonitorView; logPath: also kept in that file,
     // written whole at the end.
@@ -44,6 +45,8 @@ public:
     // After a good read: the report and the reply it came in.
     const std::optional<DeviceReport>& report() const { return m_report; }
     const QByteArray& reply() const { return m_reply; }
+    // How the last exchange ended.
+    ExchangeEngine::Outcome outcome() const { return m_outcome; }
 
 private:
     int run(const std::function<bool()>& start);
@@ -70,6 +73,9 @@ private:
     QTimer* m_stepTicker = nullptr;
     WriteInterruption* m_interruption = nullptr;
     ExchangeEngine::Outcome m_outcome = ExchangeEngine::Outcome::Abandoned;
+    // The engine's last log line, as given: a message that repeats it is
+    // not printed twice.
+    QString m_lastLogLine;
     QByteArray m_reply;
     std::optional<DeviceReport> m_report;
 };

@@ -18,7 +18,9 @@ const ExitMeaning kExitMeanings[] = {
     {ExitCode::kUnexpected, "outro erro"},
     {ExitCode::kBadArguments, "argumentos inválidos (nada foi enviado à placa)"},
     {ExitCode::kCannotOpen, "a porta não abriu"},
-    {ExitCode::kNoAnswer, "a placa não respondeu ou não confirmou"},
+    {ExitCode::kNoAnswer,
+     "a placa não respondeu ou não confirmou (uma porta sem relatório nem resposta à "
+     "chamada não é gravada; --force grava assim mesmo)"},
     {ExitCode::kBadReport, "resposta da placa inválida"},
     {ExitCode::kLineLost, "a conexão caiu no meio"},
     {ExitCode::kUnverified, "gravado, mas a placa não confirmou o que guardou"},

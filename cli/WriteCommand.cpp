@@ -16,14 +16,28 @@
 
 namespace {
 
-// What a write without the board's identifier would wipe, and how to say it.
-QString noIdentifier(const QString& where)
+// The identifier's settings the options leave out, by option and name.
+QStringList identifierLeftOut(const GivenSettings& given)
 {
-    return QStringLiteral("%1 não traz o identificador CW (indicativo e intervalo), e gravar sem "
-                          "ele apagaria o que a placa tem. Diga-o com --cw, --indicativo e "
-                          "--intervalo, ou com --identifier, ou grave um arquivo que o tenha "
-                          "(--file).")
-        .arg(where);
+    QStringList missing;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text == BoardText::Identifier && !given.gives(row))
+            missing << QStringLiteral("--%1 (%2)")
+                           .arg(QString::fromLatin1(row.option), QString::fromUtf8(row.label));
+    }
+    return missing;
+}
+
+// An identifier nobody reported is never made up from part of its
+// settings: what is missing, and how to give it.
+QString noIdentifier(const QString& where, const QStringList& missing)
+{
+    return QStringLiteral("%1 não traz o identificador CW, e gravar sem todas as configurações "
+                          "dele inventaria o que falta e apaga o que a placa tem. Falta: %2. Dê "
+                          "--cw, --indicativo e --intervalo juntos, ou os dois textos inteiros "
+                          "com --settings e --identifier, ou grave um arquivo que traga o "
+                          "identificador (--file).")
+        .arg(where, missing.join(QStringLiteral(", ")));
 }
 
 // Each text from what the board or the file holds, as its texts came, with
@@ -39,11 +53,43 @@ std::pair<QByteArray, QByteArray> textsToSend(const QByteArray& heldSettings,
             DeviceTexts::RebuildText(BoardText::Identifier, heldIdentifier, choice, named)};
 }
 
+// A board's own texts as they go back: a number it spelled in a form the
+// gate refuses ("$A", " 7") in plain digits, the same value; said once.
+std::pair<QByteArray, QByteArray> boardTextsToSend(const DeviceReport& report,
+                                                   const WriteChoice& choice,
+                                                   const GivenSettings& given)
+{
+    QList<const SettingDescription*> respelled;
+    const QByteArray settings =
+        DeviceTexts::PlainDigits(BoardText::Settings, report.settingsText, &respelled);
+    const QByteArray identifier =
+        DeviceTexts::PlainDigits(BoardText::Identifier, report.identifierText, &respelled);
+    QStringList said;
+    for (const SettingDescription* row : respelled) {
+        if (given.gives(*row))
+            continue;
+        const QByteArray& held =
+            row->text == BoardText::Settings ? report.settingsText : report.identifierText;
+        const QByteArray& plain = row->text == BoardText::Settings ? settings : identifier;
+        said << QStringLiteral("%1 \"%2\" vai como \"%3\"")
+                    .arg(QString::fromUtf8(row->label),
+                         DeviceTexts::Visible(held.mid(row->offset, row->width)),
+                         QString::fromLatin1(plain.mid(row->offset, row->width)));
+    }
+    if (!said.isEmpty())
+        QTextStream(stderr) << QStringLiteral("A placa escreve números de outro jeito; vão no "
+                                              "mesmo valor, em algarismos: %1.")
+                                   .arg(said.join(QStringLiteral("; ")))
+                            << Qt::endl;
+    return textsToSend(settings, identifier, choice, given);
+}
+
 // Every command-line write reaches the board here, through the gate: a
 // text the board could not give back unchanged is refused before the port
 // opens, whichever way it came (options, whole texts, a file, a backup).
 int finishWrite(CliSession& session, const QString& port, const QByteArray& settings,
-                const QByteArray& identifier, const std::optional<DeviceReport>& boardRead = {})
+                const QByteArray& identifier, bool force,
+                const std::optional<DeviceReport>& boardRead = {})
 {
     GatedTexts gated;
     try {
@@ -54,12 +100,16 @@ int finishWrite(CliSession& session, const QString& port, const QByteArray& sett
     // Signals are caught from the first exchange on: before it (a file read
     // from standard input) Ctrl+C simply ends the program.
     session.catchInterruptions();
-    const int status = session.write(port, gated.settings, gated.identifier, boardRead);
+    const int status = session.write(port, gated.settings, gated.identifier, boardRead, force);
     if (status == ExitCode::kOk || status == ExitCode::kUnverified)
         RememberBoardAdapter(port);
     if (status == ExitCode::kOtherBoard)
         QTextStream(stderr) << QStringLiteral("Para gravar nela mesmo assim o que foi lido antes, "
                                               "repita com --force.")
+                            << Qt::endl;
+    else if (session.outcome() == ExchangeEngine::Outcome::NoAnswer)
+        QTextStream(stderr) << QStringLiteral("Para gravar nessa porta mesmo assim, repita com "
+                                              "--force.")
                             << Qt::endl;
     return status;
 }
@@ -73,6 +123,7 @@ int RunWrite(const CommandLine& args)
         return ExitCode::kBadArguments;
     const QString& port = *chosen;
     const bool wholeTexts = args.isSet(args.settingsText) || args.isSet(args.identifierText);
+    const bool force = args.isSet(args.force);
 
     // Every value is checked before the board is touched.
     GivenSettings given;
@@ -99,8 +150,9 @@ int RunWrite(const CommandLine& args)
                                 << '\n';
         if (!data.olderFormat.isEmpty())
             QTextStream(stderr) << path << ": " << data.olderFormat << '\n';
-        if (!data.identifier && !given.givesIdentifier())
-            return BadArguments(noIdentifier(QStringLiteral("O arquivo %1").arg(path)));
+        if (const QStringList missing = identifierLeftOut(given);
+            !data.identifier && !missing.isEmpty())
+            return BadArguments(noIdentifier(QStringLiteral("O arquivo %1").arg(path), missing));
         if (const QStringList notShown = SettingsFile::ValuesNotShown(data); !notShown.isEmpty())
             QTextStream(stderr) << QStringLiteral("%1 guarda os textos da placa como vieram; o "
                                                   "que as opções não mudam vai como está. %2")
@@ -111,7 +163,7 @@ int RunWrite(const CommandLine& args)
         // A text the fields say whole is built from them; a kept one is the base.
         const auto [settings, identifier] =
             textsToSend(data.boardSettingsText, data.boardIdentifierText, choice, given);
-        return finishWrite(session, port, settings, identifier);
+        return finishWrite(session, port, settings, identifier, force);
     } else if (wholeTexts) {
         if (!args.isSet(args.settingsText) || !args.isSet(args.identifierText) || !given.isEmpty())
             return BadArguments(QStringLiteral(
@@ -131,19 +183,19 @@ int RunWrite(const CommandLine& args)
             if (const int status = session.read(port); status != ExitCode::kOk)
                 return status;
             const DeviceReport& report = *session.report();
-            if (!report.identifier && !given.givesIdentifier())
-                return BadArguments(noIdentifier(QStringLiteral("O relatório da placa")));
+            if (const QStringList missing = identifierLeftOut(given);
+                !report.identifier && !missing.isEmpty())
+                return BadArguments(noIdentifier(QStringLiteral("O relatório da placa"), missing));
             choice = {report.settings, report.identifier.value_or(CwIdentifier{})};
             given.applyTo(choice);
-            const auto [settings, identifier] =
-                textsToSend(report.settingsText, report.identifierText, choice, given);
+            const auto [settings, identifier] = boardTextsToSend(report, choice, given);
             // The texts are that board's with some settings changed: the
             // write goes on only if the board it finds is still that one.
-            return finishWrite(session, port, settings, identifier,
-                               args.isSet(args.force) ? std::nullopt : std::optional(report));
+            return finishWrite(session, port, settings, identifier, force,
+                               force ? std::nullopt : std::optional(report));
         }
         given.applyTo(choice);
     }
     return finishWrite(session, port, DeviceTexts::BuildSettingsText(choice.settings),
-                       DeviceTexts::BuildIdentifierText(choice.identifier));
+                       DeviceTexts::BuildIdentifierText(choice.identifier), force);
 }

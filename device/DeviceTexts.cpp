@@ -5,6 +5,8 @@
 #include "IntegerText.h"
 #include "TextTools.h"
 
+#include <algorithm>
+
 namespace DeviceTexts {
 
 // A reply is searched whole: a zero byte the board or the adapter sent at
@@ -62,6 +64,34 @@ QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettin
         if (part.size() != row.width)
             return BuildText(text, value);
         out.replace(row.offset, row.width, part);
+    }
+    return out;
+}
+
+QByteArray PlainDigits(BoardText text, const QByteArray& base,
+                       QList<const SettingDescription*>* respelled)
+{
+    if (base.size() != Settings::TextLength(text))
+        return base;
+    QByteArray out = base;
+    for (const SettingDescription& row : Settings::kSettings) {
+        if (row.text != text || row.kind == SettingKind::Text)
+            continue;
+        const QByteArray field = base.mid(row.offset, row.width);
+        if (std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // As the report's reader takes the field (ParseText).
+        const std::optional<qint32> value = row.kind == SettingKind::OnOff
+            ? std::optional<qint32>(field.at(0) == '1')
+            : TryParseInteger(field);
+        if (!value || *value < 0)
+            continue;
+        const QByteArray plain = QByteArray::number(*value).rightJustified(row.width, '0');
+        if (plain.size() != row.width)
+            continue;
+        out.replace(row.offset, row.width, plain);
+        if (respelled)
+            *respelled << &row;
     }
     return out;
 }

@@ -47,6 +47,15 @@ QByteArray BuildIdentifierText(const CwIdentifier& id);
 QByteArray RebuildText(BoardText text, const QByteArray& base, const BoardSettings& value,
                        const std::function<bool(const SettingDescription&)>& rebuilt);
 
+// `base`, a text as the board printed it, with each number the board spelled
+// in a form the gate refuses (a hexadecimal "$A", a blank before a digit)
+// written in plain decimal digits of its width, as the reader takes it: the
+// same value, in characters the board is sent. A number that does not fit
+// its place that way (negative, too long) stays as it came, for the gate to
+// refuse. `respelled`, when given, gets the rows written anew.
+QByteArray PlainDigits(BoardText text, const QByteArray& base,
+                       QList<const SettingDescription*>* respelled = nullptr);
+
 // The rows of a text whose part of `text` differs from what the value
 // builds for them: what a value read from that text cannot give back.
 QList<const SettingDescription*> RowsNotCarried(BoardText text, const QByteArray& bytes,

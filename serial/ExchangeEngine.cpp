@@ -264,6 +264,8 @@ bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
         return false;
     m_write = std::move(request);
     m_boardReply.clear();
+    m_writeStart = m_clock->nowMs();
+    m_probeAnswered = false;
     m_identifierSent.clear();
     m_writeStage = WriteStage::Untouched;
     m_link.setDTR(true);
@@ -345,6 +347,32 @@ void ExchangeEngine::probeStep()
 {
     if (!lineStillThere())
         return;
+    // Nothing was taken since the opening: this is what the board printed
+    // after the reset; the probe's answer is added to it.
+    m_boardReply += takeReply();
+    // Settings read from one board go back to that board only, decided by
+    // its report before anything reaches the port. A CW line the read got
+    // is waited for as the read waited (from the reset at the pulse's end).
+    if (const std::optional<DeviceReport>& read = m_write.boardRead) {
+        const std::optional<DeviceReport> found = reportIn(m_boardReply);
+        const bool complete = found && (found->identifier || !read->identifier);
+        const qint64 deadline = (Timings::kResetPulse + Timings::kIdentifierDeadline).count();
+        if (!complete && m_clock->nowMs() - m_writeStart < deadline) {
+            startStep(Timings::kLinePoll, &ExchangeEngine::probeStep);
+            return;
+        }
+        if (!sameBoard(found)) {
+            stopUntouched(
+                Outcome::OtherBoard, QStringLiteral("A placa na porta não é a que foi lida."),
+                QStringLiteral("As configurações a gravar vieram da placa lida antes, que "
+                               "informou %1; a placa em %2 informou agora %3. Nada foi enviado: "
+                               "a placa ficou como estava. Leia esta placa (1.Ler) antes de "
+                               "gravar nela.")
+                    .arg(reportForPeople(read), m_link.device(), reportForPeople(found)),
+                Tone::Warning);
+            return;
+        }
+    }
     writeStepReached(2);
     emit logLine(QStringLiteral("Exec Timer1"));
     emit logLine(QStringLiteral("send *"));
@@ -354,9 +382,9 @@ void ExchangeEngine::probeStep()
 
 void ExchangeEngine::probeReplyStep()
 {
-    // Nothing was taken since the opening, so this also holds the report
-    // the board printed after the reset.
-    m_boardReply = takeReply();
+    const QByteArray answer = takeReply();
+    m_probeAnswered = !answer.isEmpty();
+    m_boardReply += answer;
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(m_boardReply);
     startStep(Timings::kProbeToSettings, &ExchangeEngine::settingsStep);
@@ -364,35 +392,53 @@ void ExchangeEngine::probeReplyStep()
 
 bool ExchangeEngine::sameBoard(const std::optional<DeviceReport>& found) const
 {
-    // The texts as the board printed them, character by character.
-    const std::optional<DeviceReport>& read = m_write.boardRead;
-    return found && found->settingsText == read->settingsText
-        && found->identifierText == read->identifierText;
+    // The texts as the board printed them, character by character. A read
+    // without a CW line is not held against a CW line that comes after the
+    // board was judged: the read stopped listening before it could come.
+    const DeviceReport& read = *m_write.boardRead;
+    return found && found->settingsText == read.settingsText
+        && found->identifier.has_value() == read.identifier.has_value()
+        && found->identifierText == read.identifierText;
+}
+
+void ExchangeEngine::stopUntouched(Outcome outcome, const QString& text, const QString& detail,
+                                   Tone tone)
+{
+    emit logLine(QStringLiteral("Gravação cancelada: ") + detail);
+    emit message(text, detail, tone);
+    closeAtWriteEnd();
+    finish(outcome);
 }
 
 void ExchangeEngine::settingsStep()
 {
     if (!lineStillThere())
         return;
-    // A CW line that lagged its settings line came meanwhile.
+    // A CW line that lagged its settings line, or a slow answer to the
+    // probe, came meanwhile.
     if (const QByteArray late = takeReply(); !late.isEmpty()) {
         m_boardReply += late;
+        m_probeAnswered = true;
         emit logData(late);
     }
-    const std::optional<DeviceReport> found = reportIn(m_boardReply);
-    if (m_write.boardRead && !sameBoard(found)) {
-        const QString detail =
-            QStringLiteral("As configurações a gravar vieram da placa lida antes, que informou "
-                           "%1; a placa em %2 informou agora %3. Nada foi enviado: a placa "
-                           "ficou como estava. Leia esta placa (1.Ler) antes de gravar nela.")
-                .arg(reportForPeople(m_write.boardRead), m_link.device(), reportForPeople(found));
-        emit logLine(QStringLiteral("Gravação cancelada: ") + detail);
-        emit message(QStringLiteral("A placa na porta não é a que foi lida."), detail,
-                     Tone::Warning);
-        closeAtWriteEnd();
-        finish(Outcome::OtherBoard);
+    // Neither a report nor an answer: nothing is known of what is on that
+    // port, and what the settings text would do there neither.
+    if (!m_write.force && !m_probeAnswered && !DeviceTexts::HoldsReport(m_boardReply)) {
+        stopUntouched(Outcome::NoAnswer, kNoAnswer,
+                      QStringLiteral("Depois de reiniciada, a placa em %1 não enviou o relatório "
+                                     "das configurações nem respondeu à chamada (*): não se sabe "
+                                     "o que está nessa porta. As configurações não foram "
+                                     "enviadas: a placa, se houver uma, ficou como estava. %2")
+                          .arg(m_link.device(), kCheckBoard),
+                      Tone::Failure);
         return;
     }
+    const std::optional<DeviceReport> found = reportIn(m_boardReply);
+    if (m_write.boardRead && !m_write.boardRead->identifier && found && found->identifier)
+        emit logLine(QStringLiteral("A placa informou agora o identificador CW (%1), que a "
+                                    "leitura não viu: veio depois do tempo que a leitura espera "
+                                    "por ele. As configurações são as lidas; a gravação segue.")
+                         .arg(QString::fromLatin1(found->identifierText)));
     writeStepReached(3);
     emit logLine(QStringLiteral("GravConf Timer..."));
     setWriteStage(WriteStage::SettingsSent);
@@ -408,9 +454,11 @@ void ExchangeEngine::settingsStep()
 
 void ExchangeEngine::acknowledgementStep()
 {
-    writeStepReached(4);
-    emit logLine(QStringLiteral("Exec Timer2..."));
     const QByteArray reply = takeReply();
+    // The identifier's step is under way only when it will be taken.
+    if (DeviceTexts::IsAcknowledgement(reply) && !m_link.lost())
+        writeStepReached(4);
+    emit logLine(QStringLiteral("Exec Timer2..."));
     emit logLine(QStringLiteral("Resposta:"));
     emit logData(reply);
     emit replyReceived(reply);
@@ -442,9 +490,11 @@ void ExchangeEngine::acknowledgementStep()
 
 void ExchangeEngine::identifierReplyStep()
 {
-    writeStepReached(5);
+    const QByteArray reply = takeReply();
+    if (!m_link.lost())
+        writeStepReached(5);
     emit logLine(QStringLiteral("Resposta:"));
-    emit logData(takeReply());
+    emit logData(reply);
     if (m_link.lost()) {
         emit message(kWriteFailed, kIdentifierUnsure, Tone::Failure);
         closeAtWriteEnd();
@@ -462,9 +512,15 @@ void ExchangeEngine::identifierReplyStep()
 
 void ExchangeEngine::finalPulseEndStep()
 {
-    writeStepReached(6);
     m_link.setDTR(false);
     m_link.setRTS(false);
+    // After a loss the check only says what could not be known.
+    if (!m_link.lost()) {
+        writeStepReached(6);
+        setWriteStage(WriteStage::Restarted);
+        if (m_exchange != Exchange::Write)
+            return;
+    }
     // The board restarts with what it stored and prints it: keep the port
     // open until that report is in, to check it against what was sent.
     // Whatever came since the identifier's reply counts (the simulated
@@ -524,10 +580,22 @@ void ExchangeEngine::verifyStep()
                                : QStringList())
         : QStringList();
     if (got && differ.isEmpty()) {
-        emit logLine(QStringLiteral("Verificado: ") + sent);
+        // Only what was compared is named.
+        emit logLine(QStringLiteral("Verificado: ")
+                     + (identifierShown ? sent : QString::fromLatin1(m_write.settings)));
+        // A board that printed its CW line before the write only missed
+        // the time the check listens for it.
+        const std::optional<DeviceReport> before = reportIn(m_boardReply);
         if (!identifierShown)
-            emit logLine(QStringLiteral("O identificador CW não pôde ser conferido: a placa não o "
-                                        "informa no relatório."));
+            emit logLine(
+                before && before->identifier
+                    ? QStringLiteral("O identificador CW não pôde ser conferido: a placa "
+                                     "não o informou a tempo (%1 s depois de reiniciar).")
+                          .arg(QString::number(
+                                   double(Timings::kIdentifierDeadline.count()) / 1000.0, 'f', 1)
+                                   .replace(u'.', u','))
+                    : QStringLiteral("O identificador CW não pôde ser conferido: a placa "
+                                     "não o informa no relatório."));
         // The one verdict, once the board said what it holds.
         emit message(kWriteDone, QString(), Tone::Success);
         if (m_exchange == Exchange::Write)

@@ -18,10 +18,13 @@ class SerialOpenError;
 // one SerialLink, one step at a time on the event loop (nothing sleeps).
 //
 //   exchange:  None --startRead--> Read  --report step--> None
-//              None --startWrite-> Write --pulse, probe, the board's report
-//                                          (emitted for the backup; checked
-//                                          against the board read before),
-//                                          settings, acknowledgement,
+//              None --startWrite-> Write --pulse, the board's report (checked
+//                                          against the board read before,
+//                                          nothing sent yet), probe, the
+//                                          report and the probe's answer
+//                                          (neither: stop; the report emitted
+//                                          for the backup), settings,
+//                                          acknowledgement,
 //                                          identifier, pulse, check of the
 //                                          report the board prints after
 //                                          restarting--> None
@@ -44,7 +47,8 @@ public:
     enum class Outcome {
         Done,            // read: report applied; write: sent, acknowledged and checked
         OpenFailed,      // the port did not open (nothing else happened)
-        NoAnswer,        // read: no report in the reply
+        NoAnswer,        // read: no report in the reply; write: neither a report nor an answer to
+                         // the probe, nothing sent
         BadReport,       // read: a report whose fields do not convert
         NotAcknowledged, // write: the board did not acknowledge the settings
         LineLost,        // the line failed (the message says what the board may hold)
@@ -61,6 +65,7 @@ public:
         SettingsSent,       // the board may hold the new settings and its old identifier
         IdentifierSent,     // the identifier text left too, not yet answered
         IdentifierAnswered, // both answered; what follows restarts the board and checks it
+        Restarted,          // the final reset left: the board restarts with them; being checked
     };
     Q_ENUM(WriteStage)
 
@@ -71,8 +76,13 @@ public:
         std::function<GatedText()> identifier;
         // The report of the board the settings were read from: a board
         // whose report before the write differs (another board, or one
-        // changed since) is left as it is. Empty: written whatever it holds.
+        // changed since) is left as it is, decided before anything is sent.
+        // Empty: written whatever it holds.
         std::optional<DeviceReport> boardRead;
+        // A port that neither printed a report after the reset nor answered
+        // the probe is not written (nothing is known of what is there),
+        // unless this is set.
+        bool force = false;
     };
 
     // clock: null for the real one.
@@ -149,6 +159,8 @@ private:
     void lostBeforeSettingsStep();
     void setWriteStage(WriteStage stage);
     bool sameBoard(const std::optional<DeviceReport>& found) const;
+    // Ends a write before anything was sent, saying why.
+    void stopUntouched(Outcome outcome, const QString& text, const QString& detail, Tone tone);
 
     // Read.
     void reportStep();
@@ -177,6 +189,8 @@ private:
     qint64 m_verifyFrom = -1;  // when the board restarted after the write
     QByteArray m_identifierSent;
     QByteArray m_boardReply; // what the board printed after the write's reset
+    qint64 m_writeStart = -1;
+    bool m_probeAnswered = false; // something came after the probe
     WriteStage m_writeStage = WriteStage::Untouched;
     WriteRequest m_write;
     QString m_rejectedField;

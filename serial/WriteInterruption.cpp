@@ -121,6 +121,12 @@ void WriteInterruption::look()
                                  "reiniciada nem conferida.")
                   + readAgain);
         break;
+    case Stage::Restarted:
+        emit said(QStringLiteral("Interrompido durante a conferência: a placa confirmou as "
+                                 "configurações e o identificador novos e foi reiniciada, mas o "
+                                 "que ela guardou não foi conferido.")
+                  + readAgain);
+        break;
     }
     emit stopped(m_interruptedBy);
 }

@@ -162,6 +162,9 @@ private slots:
     void ctrlCWhileReadingStandardInput();
     void boardWithoutCwLine_data();
     void boardWithoutCwLine();
+    void fileWithoutIdentifierNeedsItWhole();
+    void boardSpellingNumbersOtherwise_data();
+    void boardSpellingNumbersOtherwise();
     void badArguments_data();
     void badArguments();
     void readLosingTheLineMidReport();
@@ -846,9 +849,12 @@ void TstCli::writeStatuses_data()
                                 "pode estar agora com as configurações novas do VOX e o "
                                 "identificador antigo."
                              << QStringList{};
-    QTest::newRow("line lost after the acknowledgement")
+    // Lost before the acknowledgement was due: the identifier's step was
+    // never under way.
+    QTest::newRow("line lost after the settings text")
         << QStringList{"--hangup-after", "5000"} << 6
-        << "configurações novas do VOX e o identificador antigo" << QStringList{};
+        << "configurações novas do VOX e o identificador antigo"
+        << QStringList{"Enviando o identificador CW"};
     QTest::newRow("stores something else")
         << QStringList{"--store-wrong"} << 7 << "em: Sensibilidade, Indicativo." << QStringList{};
     // The CW line 2.45 s behind its settings line is waited for, as the read
@@ -865,6 +871,11 @@ void TstCli::writeStatuses_data()
     QTest::newRow("line lost during the check")
         << QStringList{"--hangup-after", "7700"} << 6 << "caiu antes de a placa, reiniciada"
         << QStringList{};
+    // Nothing known of what is on the port: the settings text stays home.
+    QTest::newRow("neither a report nor an answer to the probe")
+        << QStringList{"--silent"} << 4
+        << "não se sabe o que está nessa porta. As configurações não foram enviadas"
+        << QStringList{"Enviando as configurações"};
 }
 
 void TstCli::writeStatuses()
@@ -878,7 +889,8 @@ void TstCli::writeStatuses()
     const Run r = cli(
         {"write", "--port", b.path(), "--settings", "0512003000010", "--identifier", "0      0"});
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + " " + r.err));
-    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    // Said once, not as a log line and again as a message.
+    QVERIFY2(r.err.count(err) == 1, qPrintable(r.err));
     for (const QString& text : absent)
         QVERIFY2(!r.err.contains(text), qPrintable(text + " in:\n" + r.err));
     // One verdict, last, after the check; advice names what to run here.
@@ -942,9 +954,9 @@ void TstCli::partialWriteGoesOnlyToTheBoardRead_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("sent");
     // Another board under the same name between the read and the write:
-    // nothing but the probe reaches it. --force writes anyway (this board
+    // nothing reaches it, not even the probe. --force writes anyway (this board
     // then does not acknowledge: 4).
-    QTest::newRow("another board") << false << 8 << QByteArray("*");
+    QTest::newRow("another board") << false << 8 << QByteArray();
     QTest::newRow("another board, --force") << true << 4 << QByteArray("*1215000501911");
 }
 
@@ -1063,6 +1075,10 @@ void TstCli::boardWithoutCwLine_data()
     QTest::newRow("write without the identifier is refused")
         << QStringList{"write", "--sensibilidade", "12"} << 2 << ""
         << "O relatório da placa não traz o identificador CW" << QStringList{};
+    // Nor is a part of it made into a whole: the call sign would be lost.
+    QTest::newRow("write with part of the identifier is refused")
+        << QStringList{"write", "--intervalo", "30"} << 2 << ""
+        << "Falta: --cw (Identificador CW), --indicativo (Indicativo)." << QStringList{};
 }
 
 void TstCli::boardWithoutCwLine()
@@ -1114,6 +1130,58 @@ void TstCli::boardWithoutCwLine()
     QVERIFY(board.firstEvent(QStringLiteral("identifier stored: \"1PU2ABC2\"")) >= 0);
 }
 
+void TstCli::fileWithoutIdentifierNeedsItWhole()
+{
+    // A settings file without the identifier, and one of its settings given:
+    // the call sign and the interval would be made up.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sem-cw.json"));
+    SaveFileWhole(path, SaveSettingsFile(SettingsFileData{}));
+    BoardProcess board;
+    QVERIFY(board.ok());
+    const Run r = cli({"write", "--port", board.path(), "--file", path, "--cw", "sim"});
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral(
+                 "Falta: --indicativo (Indicativo), --intervalo (Intervalo do identificador).")),
+             qPrintable(r.err));
+    QVERIFY(board.hostSent().isEmpty());
+}
+
+void TstCli::boardSpellingNumbersOtherwise_data()
+{
+    QTest::addColumn<QString>("held"); // the board's settings text, as its report has it
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("said");
+    // Hexadecimal numbers the reader takes: sensitivity 10, tail 2000 ms,
+    // anti-loop 31 ms. What the option does not name goes in plain digits,
+    // the same value.
+    QTest::newRow("hexadecimal") << "$A$7D0x1F1910" << QStringList{"--sensibilidade", "12"}
+                                 << "1220000311910"
+                                 << "Tempo de relaxamento (rabicho) \"$7D0\" vai como \"2000\"";
+    QTest::newRow("a blank before a digit")
+        << " 712000000000" << QStringList{"--debug", "sim"} << "0712000000001"
+        << "Sensibilidade \" 7\" vai como \"07\"";
+}
+
+void TstCli::boardSpellingNumbersOtherwise()
+{
+    QFETCH(QString, held);
+    QFETCH(QStringList, options);
+    QFETCH(QString, sent);
+    QFETCH(QString, said);
+    BoardProcess board({"--odd-settings", held, "--identifier", "1N0CALL4"});
+    QVERIFY(board.ok());
+    QTemporaryDir dataHome;
+    const Run r = cli(QStringList{"write", "--port", board.path()} + options, {}, dataHome.path());
+    QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + " " + r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QStringList got;
+    for (const BoardProcess::Event& e : board.hostSent())
+        got << e.text;
+    QCOMPARE(got, (QStringList{"*", sent, "1N0CALL4"}));
+}
+
 void TstCli::writeInterrupted_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -1146,6 +1214,11 @@ void TstCli::writeInterrupted_data()
     QTest::newRow("a second signal right after the identifier text")
         << traced << SignalAt{{"Conf CW...", SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
         << 128 + SIGINT << 3 << "Interrompido de novo logo depois do envio do identificador CW";
+    // The final reset went out: the board restarted, only the check is left.
+    QTest::newRow("SIGTERM during the check")
+        << texts << SignalAt{{"Conferindo o que a placa guardou", SIGTERM}} << 128 + SIGTERM << 3
+        << "Interrompido durante a conferência: a placa confirmou as configurações e o "
+           "identificador novos e foi reiniciada";
     QTest::newRow("a second Ctrl+C stops at once")
         << texts << SignalAt{{settingsOut, SIGINT}, {"Outro sinal interrompe já.", SIGINT}}
         << 128 + SIGINT << 2

@@ -43,6 +43,7 @@ struct Rig {
     QStringList failures;
     QByteArray monitor;
     QList<Outcome> outcomes;
+    QList<qint64> stepsAt; // when each write step was reported under way
     std::optional<DeviceReport> report;
     int monitorEnded = 0;
     qint64 finishedAt = -1;
@@ -74,6 +75,8 @@ struct Rig {
         QObject::connect(e, &ExchangeEngine::reportRead,
                          [this](const DeviceReport& r) { report = r; });
         QObject::connect(e, &ExchangeEngine::monitorEnded, [this] { ++monitorEnded; });
+        QObject::connect(e, &ExchangeEngine::progress,
+                         [this](int, int) { stepsAt.append(clock->nowMs()); });
         QObject::connect(e, &ExchangeEngine::finished, [this](Exchange, Outcome o) {
             outcomes.append(o);
             finishedAt = clock->nowMs();
@@ -85,12 +88,13 @@ struct Rig {
 
     bool write(const QByteArray& settings = "2008003000010",
                const QByteArray& identifier = "1 PY2XX2",
-               std::optional<DeviceReport> boardRead = std::nullopt)
+               std::optional<DeviceReport> boardRead = std::nullopt, bool force = false)
     {
         GatedText id = BoardTextGate::Pass(BoardText::Identifier, identifier);
         return engine->startWrite(QStringLiteral("FAKE0"),
                                   {BoardTextGate::Pass(BoardText::Settings, settings),
-                                   [id = std::move(id)] { return id; }, std::move(boardRead)});
+                                   [id = std::move(id)] { return id; }, std::move(boardRead),
+                                   force});
     }
 
     // The backups written so far, oldest first.
@@ -142,6 +146,8 @@ private slots:
     void backupHoldsTheWholeReport();
     void writeGoesOnlyToTheBoardRead_data();
     void writeGoesOnlyToTheBoardRead();
+    void portThatNeitherReportsNorAnswers_data();
+    void portThatNeitherReportsNorAnswers();
     void verification_data();
     void verification();
     void lostLineSaysWhatTheBoardMayHold_data();
@@ -172,9 +178,10 @@ void TstEngine::writeTimeline()
                                     },
                                     std::nullopt}));
     rig.clock->advance(20000);
-    QCOMPARE(rig.engine->writeStage(), ExchangeEngine::WriteStage::IdentifierAnswered);
+    QCOMPARE(rig.engine->writeStage(), ExchangeEngine::WriteStage::Restarted);
     QCOMPARE(stages,
-             (QStringList{"4200 SettingsSent", "6200 IdentifierSent", "7200 IdentifierAnswered"}));
+             (QStringList{"4200 SettingsSent", "6200 IdentifierSent", "7200 IdentifierAnswered",
+                          "7300 Restarted"}));
     // What the board sees, to the millisecond: 0.1 + 3.0 + 0.1 + 1.0 + 2.0
     // + 1.0 + 0.1 s.
     QCOMPARE(rig.events(),
@@ -238,7 +245,8 @@ void TstEngine::writeOutcomes()
     options.silent = silent;
     options.refuse = refuse;
     Rig rig(options);
-    QVERIFY(rig.write());
+    // A board that neither reports nor answers is written only when forced.
+    QVERIFY(rig.write("2008003000010", "1 PY2XX2", std::nullopt, silent));
     if (ackAt >= 0)
         rig.line->pending.append({ackAt, "CONFOK\r\n"});
     if (lostAt >= 0) {
@@ -598,23 +606,35 @@ void TstEngine::writeGoesOnlyToTheBoardRead_data()
     QTest::addColumn<int>("cwDelay");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("found"); // empty: the write goes on
-    // The board on the line holds 2515000501911 and 1 PY2XX3.
+    QTest::addColumn<qint64>("endsAt"); // when it stops, nothing sent
+    // The board on the line holds 2515000501911 and 1 PY2XX3; its report
+    // comes 0.7 s after the reset.
     QTest::newRow("the board read")
-        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << false << "";
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << false << "" << qint64(-1);
     QTest::newRow("the board read, its CW line 2.65 s behind")
-        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 2650 << false << "";
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 2650 << false << ""
+        << qint64(-1);
+    // The read stopped listening 3.5 s after the reset; a CW line 3.6 s after
+    // it could not be in the read, and is no sign of another board.
+    QTest::newRow("read without CW line, its CW line 3.6 s after the reset")
+        << QByteArray("2515000501911") << QByteArray() << 2900 << false << "" << qint64(-1);
+    // Decided by the report when the probe is due: not even "*" is sent.
     QTest::newRow("another board") << QByteArray("0512003000010") << QByteArray("0      0") << 0
-                                   << false << "2515000501911 1 PY2XX3";
+                                   << false << "2515000501911 1 PY2XX3" << qint64(3100);
     QTest::newRow("another identifier only")
         << QByteArray("2515000501911") << QByteArray("1 PY2XX4") << 0 << false
-        << "2515000501911 1 PY2XX3";
+        << "2515000501911 1 PY2XX3" << qint64(3100);
     QTest::newRow("one character of the settings")
         << QByteArray("2515000501912") << QByteArray("1 PY2XX3") << 0 << false
-        << "2515000501911 1 PY2XX3";
+        << "2515000501911 1 PY2XX3" << qint64(3100);
+    // A CW line as early as this one the read would have had.
     QTest::newRow("read without CW line, now with one")
-        << QByteArray("2515000501911") << QByteArray() << 0 << false << "2515000501911 1 PY2XX3";
+        << QByteArray("2515000501911") << QByteArray() << 0 << false << "2515000501911 1 PY2XX3"
+        << qint64(3100);
+    // Listened to as long as a CW line could still come.
     QTest::newRow("a board that prints nothing")
-        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << true << "nenhum relatório";
+        << QByteArray("2515000501911") << QByteArray("1 PY2XX3") << 0 << true << "nenhum relatório"
+        << qint64(3600);
 }
 
 void TstEngine::writeGoesOnlyToTheBoardRead()
@@ -624,37 +644,73 @@ void TstEngine::writeGoesOnlyToTheBoardRead()
     QFETCH(int, cwDelay);
     QFETCH(bool, silent);
     QFETCH(QString, found);
+    QFETCH(qint64, endsAt);
     BoardOptions options;
     options.settings = "2515000501911";
     options.identifier = "1 PY2XX3";
     options.cwDelayMs = cwDelay;
     options.silent = silent;
     Rig rig(options);
-    DeviceReport read;
-    read.settingsText = readSettings;
-    read.identifierText = readIdentifier;
+    const DeviceReport read = DeviceTexts::ParseDeviceReport(
+        kMark + readSettings + (readIdentifier.isEmpty() ? "" : "\r\nCW=" + readIdentifier));
     QVERIFY(rig.write("2515000501901", "1 PY2XX3", read));
     rig.clock->advance(20000);
+    // A CW line the read could not have had is said, never held against it.
+    const QString late = QStringLiteral("que a leitura não viu");
     if (found.isEmpty()) {
         QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
         QCOMPARE(rig.line->board.settings(), QByteArray("2515000501901"));
+        QCOMPARE(rig.log.filter(late).size(), readIdentifier.isEmpty() ? 1 : 0);
         return;
     }
-    // Stopped before the settings text: only the probe reached the board,
-    // which still holds what it held, and no backup was taken.
+    // Stopped before anything reached the board, which still holds what it
+    // held, and no backup was taken.
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::OtherBoard});
-    QCOMPARE(rig.finishedAt, 4200);
-    QCOMPARE(rig.events().filter(QStringLiteral("write")), QStringList{"3100 write *"});
+    QCOMPARE(rig.finishedAt, endsAt);
+    QCOMPARE(rig.events().filter(QStringLiteral("write")), QStringList{});
     QCOMPARE(rig.line->board.settings(), QByteArray("2515000501911"));
     QVERIFY(rig.backupFiles().isEmpty());
-    QVERIFY(!rig.log.contains(QStringLiteral("GravConf Timer...")));
+    QVERIFY(!rig.log.contains(QStringLiteral("send *")));
+    QVERIFY(rig.log.filter(late).isEmpty());
     QCOMPARE(rig.messages, QStringList{"A placa na porta não é a que foi lida."});
     // Both reports named.
     const QString detail = rig.details.first();
     QVERIFY2(detail.contains(QString::fromLatin1(readSettings)) && detail.contains(found),
              qPrintable(detail));
-    QVERIFY2(detail.contains(kUntouched.mid(2)) || detail.contains(QStringLiteral("ficou como")),
+    QVERIFY2(detail.contains(QStringLiteral("Nada foi enviado: a placa ficou como estava")),
              qPrintable(detail));
+}
+
+void TstEngine::portThatNeitherReportsNorAnswers_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::newRow("stopped before the settings text") << false;
+    QTest::newRow("--force: written") << true;
+}
+
+void TstEngine::portThatNeitherReportsNorAnswers()
+{
+    // Nothing is known of what is on the port: no report after the reset,
+    // nothing in answer to the probe.
+    QFETCH(bool, force);
+    BoardOptions options;
+    options.silent = true;
+    Rig rig(options);
+    QVERIFY(rig.write("2008003000010", "1 PY2XX2", std::nullopt, force));
+    rig.clock->advance(20000);
+    QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), force ? 2 : 1);
+    if (force) {
+        QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::NotAcknowledged});
+        return;
+    }
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::NoAnswer});
+    QCOMPARE(rig.finishedAt, 4200);
+    QCOMPARE(rig.messages, QStringList{kNoAnswer});
+    QVERIFY2(rig.details.first().contains(QStringLiteral("não foram enviadas: a placa, se houver "
+                                                         "uma, ficou como estava")),
+             qPrintable(rig.details.first()));
+    QVERIFY(!rig.log.contains(QStringLiteral("GravConf Timer...")));
+    QCOMPARE(rig.engine->writeStage(), ExchangeEngine::WriteStage::Untouched);
 }
 
 void TstEngine::verification_data()
@@ -665,7 +721,9 @@ void TstEngine::verification_data()
     QTest::addColumn<qint64>("lostAt");         // -1: the line stays
     QTest::addColumn<bool>("noReport");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QStringList>("detail"); // each in the warning; empty: verified
+    // Each in the warning; verified: the "Verificado" line, then any other
+    // line the log must hold.
+    QTest::addColumn<QStringList>("detail");
     QTest::addColumn<qint64>("endsAt");
     const QByteArray settings = "2008003000010";
     const QByteArray identifier = "1 PY2XX2";
@@ -679,8 +737,12 @@ void TstEngine::verification_data()
     const BoardOptions flagsAsZero = board([](BoardOptions& o) { o.flagsAsZero = true; });
     const BoardOptions noCw = board([](BoardOptions& o) { o.noIdentifierLine = true; });
     const BoardOptions lateCw = board([](BoardOptions& o) { o.cwDelayMs = 2450; });
+    const QString checked = QStringLiteral("Verificado: 2008003000010 1 PY2XX2");
+    // Only what was compared is named.
+    const QStringList settingsOnly{QStringLiteral("Verificado: 2008003000010"),
+                                   QStringLiteral("O identificador CW não pôde ser conferido")};
     QTest::newRow("verified") << normal << settings << identifier << qint64(-1) << false
-                              << int(Outcome::Done) << QStringList{} << qint64(8000);
+                              << int(Outcome::Done) << QStringList{checked} << qint64(8000);
     QTest::newRow("stores something else")
         << storeWrong << settings << identifier << qint64(-1) << false << int(Outcome::Unverified)
         << QStringList{"em: Sensibilidade, Indicativo.", "a placa informou: 2108003000010 1QPY2XX2"}
@@ -695,7 +757,13 @@ void TstEngine::verification_data()
     // The CW line 2.45 s behind its settings line is waited for, as a read
     // waits, and the identifier checked too.
     QTest::newRow("late CW line") << lateCw << settings << identifier << qint64(-1) << false
-                                  << int(Outcome::Done) << QStringList{} << qint64(10450);
+                                  << int(Outcome::Done) << QStringList{checked} << qint64(10450);
+    // Later than the check listens: the settings alone were checked.
+    QTest::newRow("CW line 3 s behind")
+        << board([](BoardOptions& o) { o.cwDelayMs = 3000; }) << settings << identifier
+        << qint64(-1) << false << int(Outcome::Done)
+        << QStringList{settingsOnly.first(), "não o informou a tempo (3,5 s depois de reiniciar)"}
+        << qint64(10800);
     QTest::newRow("late CW line, identifier stored otherwise")
         << board([](BoardOptions& o) {
                o.cwDelayMs = 2450;
@@ -705,7 +773,7 @@ void TstEngine::verification_data()
         << QStringList{"em: Identificador CW."} << qint64(10450);
     // Without a CW line only the settings can be checked; they still are.
     QTest::newRow("no CW line") << noCw << settings << identifier << qint64(-1) << false
-                                << int(Outcome::Done) << QStringList{} << qint64(10800);
+                                << int(Outcome::Done) << settingsOnly << qint64(10800);
     QTest::newRow("no CW line, settings stored otherwise") << board([](BoardOptions& o) {
         o.noIdentifierLine = true;
         o.storeWrong = true;
@@ -749,12 +817,15 @@ void TstEngine::verification()
     QCOMPARE(rig.finishedAt, endsAt);
     QVERIFY(!rig.line->active);
     // One verdict, after the check: the success box only once it passed.
-    if (detail.isEmpty()) {
+    if (outcome == int(Outcome::Done)) {
         QCOMPARE(rig.messages, QStringList{kSuccess});
-        QVERIFY(rig.log.contains(QStringLiteral("Verificado: ") + settings + ' ' + identifier));
+        QCOMPARE(rig.log.filter(QRegularExpression(QStringLiteral("^Verificado"))),
+                 QStringList{detail.first()});
+        for (const QString& line : detail.mid(1))
+            QVERIFY2(rig.log.filter(line).size() == 1, qPrintable(rig.log.join(u'|')));
         // Checked whole wherever the board shows the identifier.
         QCOMPARE(rig.log.filter(QStringLiteral("não pôde ser conferido")).size(),
-                 board.noIdentifierLine ? 1 : 0);
+                 int(detail.size() - 1));
     } else {
         QCOMPARE(rig.messages, QStringList{kNotConfirmed});
         for (const QString& part : detail)
@@ -799,6 +870,8 @@ void TstEngine::lostLineSaysWhatTheBoardMayHold()
     QCOMPARE(rig.messages, QStringList{kFailure});
     QVERIFY2(rig.details.first().contains(detail), qPrintable(rig.details.first()));
     QCOMPARE(rig.events().filter(QStringLiteral("write")), written);
+    // After the loss no step is said to be under way.
+    QVERIFY2(rig.stepsAt.last() <= lostAt, qPrintable(QString::number(rig.stepsAt.last())));
     if (!written.contains(QStringLiteral("3100 write *")))
         QVERIFY2(!rig.log.contains(QStringLiteral("send *")), qPrintable(rig.log.join(u'|')));
     if (written.size() < 2)

@@ -509,7 +509,9 @@ void TstExchanges::closingDuringWriteAsksFirst()
         rig.dialogs->confirmAnswer = close;
         // Chosen by the person: the write asks nothing before it starts.
         ui(f).sensibilidade->setValue(6);
+        ui(f).chkbeacon->setChecked(true);
         ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+        ui(f).cmbIntervalo->setCurrentIndex(2);
         ui(f).Button1->setEnabled(true);
         ui(f).Button1->click();
         QTest::qWait(300);
@@ -541,7 +543,9 @@ void TstExchanges::verdictAfterTheCheck()
         rig.ports->names = {QStringLiteral("FAKE0")};
         MainWindow& f = rig.make();
         ui(f).sensibilidade->setValue(6);
+        ui(f).chkbeacon->setChecked(true);
         ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+        ui(f).cmbIntervalo->setCurrentIndex(2);
         // Whatever box comes, the check must be over: the port let go.
         QList<bool> portHeld;
         rig.dialogs->whileOpen = [&](const QString&) { portHeld << rig.line->active; };
@@ -585,7 +589,8 @@ void TstExchanges::writeGoesOnlyToTheBoardRead()
         if (rig.line->events[i].what.startsWith(QStringLiteral("write")))
             written << rig.line->events[i].what;
     }
-    QCOMPARE(written, QStringList{"write *"});
+    // Decided by D's report: not even the probe reached it.
+    QCOMPARE(written, QStringList{});
 
     // A fresh read of D, and the write goes on.
     ui(f).Button2->click();
@@ -640,7 +645,9 @@ void TstExchanges::signalDuringWrite()
     QList<int> quit;
     connect(&f, &MainWindow::quitRequested, &f, [&](int status) { quit << status; });
     ui(f).sensibilidade->setValue(6);
+    ui(f).chkbeacon->setChecked(true);
     ui(f).edtcallsign->setText(QStringLiteral("PY2XX"));
+    ui(f).cmbIntervalo->setCurrentIndex(2);
     ui(f).Button1->setEnabled(true);
     ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.line->eventNames().contains(after), 8000);

@@ -38,6 +38,8 @@ private slots:
     void acknowledgement();
     void gate_data();
     void gate();
+    void plainDigits_data();
+    void plainDigits();
     void visibleBytes();
 };
 
@@ -352,6 +354,49 @@ void TstTexts::gate()
         QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::ReplacementCharacter,
                  qPrintable(problem));
     QVERIFY_THROWS_EXCEPTION(QuelmaroError, BoardTextGate::Pass(which, text));
+}
+
+void TstTexts::plainDigits_data()
+{
+    QTest::addColumn<bool>("identifier");
+    QTest::addColumn<QByteArray>("held"); // as the board's report has it
+    QTest::addColumn<QByteArray>("sent"); // as it goes back
+    QTest::newRow("plain digits stay")
+        << false << QByteArray("3012009992019") << QByteArray("3012009992019");
+    QTest::newRow("hexadecimal") << false << QByteArray("$A$7D0x1F1910")
+                                 << QByteArray("1020000311910");
+    QTest::newRow("a blank before a digit")
+        << false << QByteArray(" 712000000000") << QByteArray("0712000000000");
+    // A flag the reader takes as off goes as 0.
+    QTest::newRow("flag \"*\"") << false << QByteArray("05$4B0300*010")
+                                << QByteArray("0512003000010");
+    // Neither sent back nor written in digits: left for the gate to refuse.
+    QTest::newRow("negative") << false << QByteArray("-512003000010")
+                              << QByteArray("-512003000010");
+    QTest::newRow("interval letter") << true << QByteArray("1 PY2XXA") << QByteArray("1 PY2XXA");
+    QTest::newRow("call sign untouched")
+        << true << QByteArray("1 py$xx3") << QByteArray("1 py$xx3");
+}
+
+void TstTexts::plainDigits()
+{
+    QFETCH(bool, identifier);
+    QFETCH(QByteArray, held);
+    QFETCH(QByteArray, sent);
+    const BoardText which = identifier ? BoardText::Identifier : BoardText::Settings;
+    QList<const SettingDescription*> rows;
+    QCOMPARE(DeviceTexts::PlainDigits(which, held, &rows), sent);
+    QCOMPARE(rows.isEmpty(), held == sent);
+    if (held == sent)
+        return;
+    // The same values, in characters the gate passes.
+    QVERIFY2(BoardTextGate::Problem(which, sent).isEmpty(),
+             qPrintable(BoardTextGate::Problem(which, sent)));
+    BoardSettings before;
+    BoardSettings after;
+    DeviceTexts::ParseText(which, held, before);
+    DeviceTexts::ParseText(which, sent, after);
+    QVERIFY(after == before);
 }
 
 void TstTexts::visibleBytes()

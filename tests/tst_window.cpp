@@ -104,6 +104,9 @@ private slots:
     void readAndWriteLeaveATrace();
     void outcomeLineAfterEveryAction();
     void writeKeepsWhatTheWindowCannotShow();
+    void writeSendsWhatWasTypedAndFreezesIt();
+    void boardSpellingNumbersOtherwiseIsWritten_data();
+    void boardSpellingNumbersOtherwiseIsWritten();
     void monitorViewsFromTheLogMenu();
 };
 
@@ -514,11 +517,25 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
              QStringLiteral("Texto do identificador: \"0      0\""));
     QVERIFY(!rig.line->active);
 
+    // One of its settings given is not the whole identifier: the call sign
+    // would be made up. Asked, naming what nobody gave.
+    ui(f).cmbIntervalo->setCurrentIndex(2);
+    ui(f).Button1->click();
+    QCOMPARE(rig.dialogs->questions.size(), 3);
+    QVERIFY2(rig.dialogs->questions.last().contains(
+                 QStringLiteral("Do identificador, ninguém deu: Identificador CW, Indicativo.")),
+             qPrintable(rig.dialogs->questions.last()));
+    QVERIFY(!rig.line->active);
+    // All of them given: nothing is left to make up.
+    ui(f).chkbeacon->setChecked(true);
+    ui(f).edtcallsign->setText(QStringLiteral("PU2ABC"));
+    QVERIFY(f.settings().identifierNotGiven().isEmpty());
+
     // A call sign the board's report could not carry back is never sent.
     f.applyReport(kFullReport);
     ui(f).edtcallsign->setText(QStringLiteral("CW=1"));
     ui(f).Button1->click();
-    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QCOMPARE(rig.dialogs->questions.size(), 3);
     // A box missing fails this function, not the whole executable.
     QCOMPARE(rig.dialogs->messages.size(), 1);
     QVERIFY2(rig.dialogs->details.last().contains(QStringLiteral("CW=")),
@@ -528,7 +545,7 @@ void TstWindow::writeOfUnchosenValuesAsksFirst()
     // Values from the board and the person write without a question.
     f.applyReport(kFullReport);
     ui(f).Button1->click();
-    QCOMPARE(rig.dialogs->questions.size(), 2);
+    QCOMPARE(rig.dialogs->questions.size(), 3);
     QVERIFY(rig.line->active);
 }
 
@@ -658,6 +675,11 @@ void TstWindow::windowBoxesSayHowBad()
     QTRY_VERIFY_WITH_TIMEOUT(
         silent.dialogs->messages.contains(QStringLiteral("Dispositivo sem resposta!")), 10000);
     QCOMPARE(silent.dialogs->icons.last(), Dialogs::Icon::Critical);
+    // The outcome line says why too.
+    auto* outcome = g.findChild<QLabel*>(QStringLiteral("resultado"));
+    QVERIFY(outcome);
+    QVERIFY2(outcome->toolTip().endsWith(QStringLiteral(": a placa não respondeu")),
+             qPrintable(outcome->toolTip()));
 }
 
 void TstWindow::shiftF10OpensContextMenus()
@@ -893,6 +915,77 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
     const SettingsFileData old = LoadSettingsFileFrom(copy.captured(1));
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Settings), held);
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Identifier), heldIdentifier);
+}
+
+void TstWindow::writeSendsWhatWasTypedAndFreezesIt()
+{
+    // The CW identifier and the roger beep on: the controls that follow them
+    // (call sign, interval, beep) are editable before the write.
+    BoardOptions board;
+    board.settings = "2515000501911";
+    board.identifier = "1 PY2XX3";
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(board);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    const QList<QWidget*> following{ui(f).edtcallsign, ui(f).cmbIntervalo, ui(f).ComboBox1};
+    for (QWidget* w : following)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+
+    // Typed over the call sign the board read.
+    ui(f).edtcallsign->selectAll();
+    type(ui(f).edtcallsign, QStringLiteral("pu2abc"));
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PU2ABC"));
+    ui(f).Button1->click();
+    QVERIFY(rig.line->active);
+    // What is written is what was on screen: nothing can change meanwhile.
+    for (QWidget* w : following)
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    QVERIFY2(rig.dialogs->questions.isEmpty(), qPrintable(rig.dialogs->questions.join(u'|')));
+    QCOMPARE(rig.line->board.identifier(), QByteArray("1PU2ABC3"));
+    QCOMPARE(rig.line->board.settings(), QByteArray("2515000501911"));
+    for (QWidget* w : following)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+}
+
+void TstWindow::boardSpellingNumbersOtherwiseIsWritten_data()
+{
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<QByteArray>("sent");
+    // Forms the reader takes: sensitivity 10, tail 2000 ms, anti-loop 31 ms.
+    QTest::newRow("hexadecimal") << QByteArray("$A$7D0x1F1910") << QByteArray("1020000311910");
+    QTest::newRow("a blank before a digit")
+        << QByteArray(" 712000000000") << QByteArray("0712000000000");
+}
+
+void TstWindow::boardSpellingNumbersOtherwiseIsWritten()
+{
+    // Written with no edit: what the gate refuses as the board spelled it
+    // goes back as the same value in plain digits; the rest as it came.
+    QFETCH(QByteArray, held);
+    QFETCH(QByteArray, sent);
+    BoardOptions board;
+    board.settings = held;
+    board.identifier = "1N0CALL4";
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(board);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    QVERIFY2(rig.dialogs->messages == QStringList{"Configurações enviadas com sucesso!"},
+             qPrintable(rig.dialogs->messages.join(u'|') + rig.dialogs->details.join(u'|')));
+    QCOMPARE(rig.line->board.settings(), sent);
+    QCOMPARE(rig.line->board.identifier(), QByteArray("1N0CALL4"));
+    const QString log = ui(f).Memo1->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("vão no mesmo valor, em algarismos")), qPrintable(log));
 }
 
 void TstWindow::monitorViewsFromTheLogMenu()

@@ -141,6 +141,13 @@ struct Options {
         "identifier",
         QStringLiteral("Stored identifier at start: %1 characters.").arg(kIdentifierLength),
         "chars"};
+    QCommandLineOption oddSettings{
+        "odd-settings",
+        QStringLiteral("Stored settings at start: any %1 printable ASCII characters, as on a board "
+                       "that spells its numbers otherwise (\"$A\" for 10, a blank before a "
+                       "digit).")
+            .arg(kSettingsLength),
+        "chars"};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
@@ -168,8 +175,8 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOption(cwDelay);
-        parser.addOptions({settings, identifier, silent, refuse, badField, storeWrong, flagsAsZero,
-                           noCw, slow, bootDelay, hangupAfter, modemLines});
+        parser.addOptions({settings, oddSettings, identifier, silent, refuse, badField, storeWrong,
+                           flagsAsZero, noCw, slow, bootDelay, hangupAfter, modemLines});
     }
 };
 
@@ -216,6 +223,18 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
         const QByteArray value = parser.value(o.settings).toLatin1();
         if (value.size() != kSettingsLength || !allDigits(value)) {
             *error = QStringLiteral("--settings needs exactly %1 digits").arg(kSettingsLength);
+            return {};
+        }
+        result.settings = value;
+    }
+    if (parser.isSet(o.oddSettings)) {
+        const QString text = parser.value(o.oddSettings);
+        const QByteArray value = text.toLatin1();
+        if (parser.isSet(o.settings) || value.size() != kSettingsLength || !allPrintable(value)
+            || QString::fromLatin1(value) != text) {
+            *error = QStringLiteral("--odd-settings needs exactly %1 printable ASCII characters, "
+                                    "without --settings")
+                         .arg(kSettingsLength);
             return {};
         }
         result.settings = value;
