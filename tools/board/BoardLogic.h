@@ -81,7 +81,8 @@ private:
 };
 
 // Reads the quelmaro-board command line (without the program name):
-// --settings 13 digits, --identifier 8 printable ASCII characters, --cw-delay MS, --silent,
+// --settings 13 digits, --identifier 8 printable ASCII characters, --demo (settings of its
+// own, for scripts/run --demo), --cw-delay MS, --silent,
 // --refuse, --bad-field, --store-wrong, --flags-as-zero, --no-cw, --slow (3 bytes every 30 ms),
 // --boot-delay MS, --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and
 // returns the defaults.
