@@ -40,7 +40,7 @@ inline constexpr int kOutcomeTop = 462;
 inline constexpr int kOutcomeLines = 2;
 // A menu button at the title row's right end: the buttons' menu (save, open,
 // restore, the panel with the log) for whoever does not right-click.
-inline constexpr Place kMenuButton{284, 8, 72, 34};
+inline constexpr Place kMenuButton{268, 8, 88, 34};
 inline constexpr Place kVersionLabel{12, 420, 0, 0};
 inline constexpr Place kMakerLink{12, 420, 348, 36};
 inline constexpr Place kPanel{372, 12, 278, 446};

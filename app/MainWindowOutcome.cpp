@@ -61,7 +61,11 @@ QRect MainWindow::outcomeRoom() const
     // margin, under everything else; it follows the edge as the window grows.
     const int margin = scaled(Design::kClientMargin);
     const int left = scaled(Design::kVersionLabel.left);
-    const int height = Design::kOutcomeLines * QFontMetrics(outcomeLine->font()).lineSpacing();
+    // As many lines as the design gives it, as Qt lays them out.
+    const QStringList lines(Design::kOutcomeLines, QStringLiteral("X"));
+    const int height = QFontMetrics(outcomeLine->font())
+                           .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), 0, lines.join(u'\n'))
+                           .height();
     const int top = m_designedSize.isEmpty()
         ? scaled(Design::kOutcomeTop)
         : scaled(Design::kOutcomeTop) + std::max(0, this->height() - m_designedSize.height());

@@ -143,6 +143,7 @@ private slots:
     void focusStaysOffTheLinkDuringAWrite();
     void logGrowsWithTheWindow();
     void menuFoundWithoutRightClick();
+    void demoBoardChangesEveryControl();
 };
 
 void TstWindow::initialState()
@@ -760,8 +761,8 @@ void TstWindow::outcomeLineAfterEveryAction()
         QCOMPARE(reader->text(QAccessible::Name), line->toolTip());
         // Its words are painted whole in its room, which lies clear of the
         // caption and inside the window, whose size stays as designed.
-        QVERIFY(line->fontMetrics().horizontalAdvance(line->text())
-                <= line->contentsRect().width());
+        QVERIFY(!line->text().contains(u'…'));
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
         QVERIFY(!line->geometry().intersects(
             QRect(ui(f).Label3->pos(),
                   QSize(ui(f).Label3->fontMetrics().horizontalAdvance(ui(f).Label3->text()),
@@ -1117,7 +1118,8 @@ void TstWindow::boxesComeWithTheVerdictAndTheirOwnLines()
     QTRY_VERIFY(ui(f).Button2->isEnabled());
     ui(f).Button2->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs->errors.size(), 1, 10000);
-    QVERIFY2(seen.last().contains(QStringLiteral("| Leitura falhou às ")), qPrintable(seen.last()));
+    const QRegularExpression failed(QStringLiteral("\\| Leitura (de FAKE0 )?falhou às "));
+    QVERIFY2(seen.last().contains(failed), qPrintable(seen.last()));
 
     // The other board does not answer: its box says so, its details are
     // its own read, and the log keeps a line of its failure.
@@ -1127,8 +1129,7 @@ void TstWindow::boxesComeWithTheVerdictAndTheirOwnLines()
     ui(f).Button2->click();
     QTRY_VERIFY_WITH_TIMEOUT(
         rig.dialogs->messages.contains(QStringLiteral("Dispositivo sem resposta!")), 10000);
-    QVERIFY2(seen.last().contains(QStringLiteral("| Leitura falhou às "))
-                 && !seen.last().endsWith(QStringLiteral("busy")),
+    QVERIFY2(seen.last().contains(failed) && !seen.last().endsWith(QStringLiteral("busy")),
              qPrintable(seen.last()));
     const QString details = rig.dialogs->serialLogs.last();
     QVERIFY2(!details.contains(QStringLiteral("Sensibilidade")), qPrintable(details));
@@ -1353,6 +1354,36 @@ void TstWindow::menuFoundWithoutRightClick()
     });
     button->click(); // the menu's own loop, until it closes
     QVERIFY(opened);
+}
+
+void TstWindow::demoBoardChangesEveryControl()
+{
+    // scripts/run --demo's board: a read changes every control the window
+    // shows, so that one sees it came from the board.
+    QString error;
+    const BoardOptions demo = ParseBoardOptions({QStringLiteral("--demo")}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(demo);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    const auto shown = [&] {
+        return QStringList{QString::number(ui(f).sensibilidade->value()),
+                           QString::number(ui(f).relaxamento->value()),
+                           QString::number(ui(f).antiloop->value()),
+                           QString::number(ui(f).CheckBox1->isChecked()),
+                           ui(f).ComboBox1->currentText(),
+                           QString::number(ui(f).chkbeacon->isChecked()),
+                           ui(f).edtcallsign->text(),
+                           ui(f).cmbIntervalo->currentText()};
+    };
+    const QStringList before = shown();
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    const QStringList after = shown();
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QVERIFY2(after[i] != before[i], qPrintable(before.join(u',') + " / " + after.join(u',')));
 }
 
 QTEST_MAIN(TstWindow)

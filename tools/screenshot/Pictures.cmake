@@ -14,7 +14,6 @@ set(pictures
   "log-larger.png|--after-write --size 960x640|"
   "backups.png|--backups|"
   "ports.png|--ports|"
-  "after-write-96dpi.png|--after-write|QT_FONT_DPI=96"
   "after-write-144dpi.png|--after-write|QT_FONT_DPI=144"
   "after-write-scale2.png|--after-write|QT_SCALE_FACTOR=2"
 )
