@@ -195,15 +195,17 @@ void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
             m_interruption->unwatch();
     }
     // A port that did not open changed nothing.
-    if (outcome != Outcome::OpenFailed) {
-        if (exchange == ExchangeEngine::Exchange::Read)
-            m_writeArmed = outcome == Outcome::Done;
-        else
-            m_writeArmed = true;
-        // A board answered there: its adapter is the one to offer next time.
-        if (outcome == Outcome::Done || outcome == Outcome::Unverified)
-            guarded([&] { rememberAdapter(serialLink->device()); });
+    if (outcome == Outcome::OpenFailed) {
+        showHeldBoxes();
+        return;
     }
+    if (exchange == ExchangeEngine::Exchange::Read)
+        m_writeArmed = outcome == Outcome::Done;
+    else
+        m_writeArmed = true;
+    // A board answered there: its adapter is the one to offer next time.
+    if (outcome == Outcome::Done || outcome == Outcome::Unverified)
+        guarded([&] { rememberAdapter(serialLink->device()); });
     updateExchangeControls();
     showHeldBoxes();
 }
