@@ -32,10 +32,15 @@ inline constexpr Place kWriteButton{264, 48, 92, 36};
 inline constexpr int kButtonFontHeight = 21;
 // A thin bar in the gap under both buttons: shown while an exchange runs.
 inline constexpr Place kExchangeBar{192, 87, 164, 6};
-// The outcome line below the bar: its text height, and the room it keeps
-// from the sensitivity caption's end.
+// The outcome line: a row of its own along the window's bottom edge, under
+// the version and the link (and the panel), as wide as the window, two lines
+// of text high, so that every outcome reads whole.
 inline constexpr int kOutcomeFontHeight = 17;
-inline constexpr int kOutcomeGap = 12;
+inline constexpr int kOutcomeTop = 462;
+inline constexpr int kOutcomeLines = 2;
+// A menu button at the title row's right end: the buttons' menu (save, open,
+// restore, the panel with the log) for whoever does not right-click.
+inline constexpr Place kMenuButton{268, 8, 88, 34};
 inline constexpr Place kVersionLabel{12, 420, 0, 0};
 inline constexpr Place kMakerLink{12, 420, 348, 36};
 inline constexpr Place kPanel{372, 12, 278, 446};

@@ -54,8 +54,8 @@ void MessageBoxDialogs::message(const QString& text, const QString& detail, Deta
             label->setTextFormat(Qt::PlainText);
         // The log says what happened on the line step by step, for whoever
         // helps; it says nothing about anything else.
-        if (details == Details::SerialLog && m_log)
-            box.setDetailedText(m_log());
+        if (details == Details::SerialLog)
+            box.setDetailedText(serialLog());
     }
     box.exec();
 }

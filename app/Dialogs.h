@@ -38,6 +38,15 @@ public:
     virtual QString chooseBackup(const QList<BackupEntry>& backups) = 0;
     // The box of an unexpected error: the user may ignore it or end the program.
     virtual ErrorChoice error(const QString& text) = 0;
+    // What a box about the serial line offers behind "Mostrar detalhes…":
+    // the lines of the exchange it is about.
+    void setLogSource(std::function<QString()> log) { m_log = std::move(log); }
+
+protected:
+    QString serialLog() const { return m_log ? m_log() : QString(); }
+
+private:
+    std::function<QString()> m_log;
 };
 
 // Modal message boxes over the given window.
@@ -50,11 +59,8 @@ public:
                  const QString& detail = {}) override;
     QString askFile(bool save, const QString& suggested) override;
     QString chooseBackup(const QList<BackupEntry>& backups) override;
-    // The serial log, for the boxes about an exchange.
-    void setLogSource(std::function<QString()> log) { m_log = std::move(log); }
     ErrorChoice error(const QString& text) override;
 
 private:
     QWidget* m_parent;
-    std::function<QString()> m_log;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,9 @@ qint64 LogRows::addLine(const QString& line)
     // What the monitor's view held back comes first, ended, so that the log
     // keeps the order things came in; the monitor then starts a new line.
     const qint64 first = dropPendingRow();
+    m_appendingHex = m_view.hex();
     showRaw(m_view.finish());
+    m_appendingHex = false;
     if (!m_rows.back().text.isEmpty())
         breakLine();
     append(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -55,7 +59,9 @@ qint64 LogRows::addLine(const QByteArray& bytes)
 qint64 LogRows::appendRaw(const QByteArray& bytes)
 {
     const qint64 first = dropPendingRow();
+    m_appendingHex = m_view.hex();
     showRaw(m_view.take(bytes));
+    m_appendingHex = false;
     showPendingRow();
     dropOldRows();
     return first;
@@ -64,7 +70,9 @@ qint64 LogRows::appendRaw(const QByteArray& bytes)
 qint64 LogRows::setView(View view)
 {
     const qint64 first = dropPendingRow();
+    m_appendingHex = m_view.hex();
     showRaw(m_view.change(view == View::Timestamps, view == View::Hex));
+    m_appendingHex = false;
     dropOldRows();
     return first;
 }
@@ -83,15 +91,26 @@ void LogRows::clear()
     m_dropped = 0;
     m_decoder.resetState();
     m_lastWasCR = false;
+    const int rowBytes = m_view.hexRowBytes();
     m_view = MonitorView(m_view.timestamps(), m_view.hex());
+    m_view.setHexRowBytes(rowBytes);
     m_pendingRow = false;
     m_anchor = m_caret = {};
 }
 
 void LogRows::cutAgain(qreal wrapWidth)
 {
-    // Lines as they came, cut again for the new width.
-    const QStringList lines = toPlainText().split(u'\n');
+    // The hex row not yet full is shown again after, at the new width.
+    dropPendingRow();
+    // Lines as they came, each with whether it is a hex row.
+    std::vector<std::pair<QString, bool>> lines;
+    QString line;
+    for (const Row& r : m_rows) {
+        line += r.text;
+        if (!r.continues) {
+            lines.emplace_back(std::exchange(line, {}), r.hex);
+        }
+    }
     m_wrapWidth = wrapWidth;
     // Twice what fits of the narrowest character: room for a mark or two on
     // letters of a usual width, and a bound for a row of characters of no
@@ -103,16 +122,55 @@ void LogRows::cutAgain(qreal wrapWidth)
             narrowest = std::min(narrowest, advance);
     }
     m_rowChars = std::max(16, 2 * int(std::ceil(m_wrapWidth / std::max<qreal>(narrowest, 1))));
+    // Hex rows of as many whole groups as fit (the log's font is fixed-width).
+    const qreal digit = std::max<qreal>(m_advance(u'0'), 1);
+    int rowBytes = 4;
+    for (int bytes : {16, 8}) {
+        if (MonitorView::HexRowLength(bytes) * digit <= m_wrapWidth) {
+            rowBytes = bytes;
+            break;
+        }
+    }
+    m_view.setHexRowBytes(rowBytes);
     m_rows.clear();
     m_rows.emplace_back();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+    QByteArray hexRun; // the bytes of consecutive hex rows
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [text, hex] = lines[i];
+        if (hex) {
+            // "56 4f 58  |VOX|": the bytes are the digits before the text.
+            hexRun += QByteArray::fromHex(
+                text.section(QStringLiteral("  |"), 0, 0).toLatin1().replace(' ', ""));
+            if (i + 1 < lines.size() && lines[i + 1].second)
+                continue;
+            appendHexRun(std::exchange(hexRun, {}));
+        } else {
+            for (const QChar c : text)
+                appendChar(c);
+        }
+        if (i + 1 < lines.size())
             breakLine();
-        for (const QChar c : lines[i])
-            appendChar(c);
     }
+    // The row not yet printed, cut to the new width.
+    m_appendingHex = m_view.hex();
+    showRaw(m_view.take({}));
+    m_appendingHex = false;
+    showPendingRow();
     dropOldRows();
     m_anchor = m_caret = {m_dropped, 0};
+}
+
+void LogRows::appendHexRun(const QByteArray& bytes)
+{
+    const int rowBytes = m_view.hexRowBytes();
+    m_appendingHex = true;
+    for (qsizetype at = 0; at < bytes.size(); at += rowBytes) {
+        if (at > 0)
+            breakLine();
+        for (const char c : MonitorView::HexRow(bytes.mid(at, rowBytes), rowBytes))
+            appendChar(QLatin1Char(c));
+    }
+    m_appendingHex = false;
 }
 
 std::pair<qint64, qint64> LogRows::lineAround(qint64 at) const
@@ -200,8 +258,10 @@ void LogRows::showPendingRow()
         return;
     if (!m_rows.back().text.isEmpty())
         breakLine();
+    m_appendingHex = true;
     for (const char c : pending) // hex digits and printable ASCII only
         appendChar(QLatin1Char(c));
+    m_appendingHex = false;
     m_pendingRow = true;
 }
 
@@ -247,6 +307,7 @@ void LogRows::appendChar(QChar c)
     }
     last->text += c;
     last->width += width;
+    last->hex = m_appendingHex;
 }
 
 void LogRows::wrapRow(bool full)
@@ -256,8 +317,8 @@ void LogRows::wrapRow(bool full)
     Row next;
     // A word or a time ("00:12:08") that does not fit goes on whole in the
     // next row, from the row's last blank; only a token wider than a row (a
-    // long path) is cut, from its last separator ("/tmp/" then "quelmaro…",
-    // not "/t" then "mp/…").
+    // long path) is cut, after its last folder separator ("/tmp/" then
+    // "quelmaro…", not "/t" then "mp/…", nor "configuracoes." then "json").
     qsizetype cut = 0;
     if (full && last.text.back() != u' ') {
         for (qsizetype i = last.text.size() - 1; i > 0 && !cut; --i)
@@ -284,7 +345,7 @@ void LogRows::wrapRow(bool full)
 
 bool LogRows::isSeparator(QChar c)
 {
-    return QStringView(u" /\\-_.,;:=&?|+").contains(c);
+    return c == u'/' || c == u'\\';
 }
 
 qreal LogRows::textWidth(const QString& text) const

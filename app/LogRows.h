@@ -22,8 +22,14 @@
 //
 // The monitor's bytes are shown in the view chosen: as text, as text with
 // the time of each line, or as hex with the text beside, cut by the same
-// MonitorView the command line prints with. A hex row not yet full shows at
-// once and is replaced as its bytes come.
+// MonitorView the command line prints with, in rows of as many whole groups
+// (16, 8 or 4 bytes) as the width holds; cut again for a new width, hex rows
+// are made again from their bytes. A hex row not yet full shows at once and
+// is replaced as its bytes come.
+//
+// A line wider than the log goes on from its last blank; a word wider than
+// a row (a path) is cut only after a folder separator, so that no folder or
+// file name is cut unless it is itself wider than a row.
 //
 // Rows are numbered from the first row ever added, so that a number survives
 // rows dropped at the front. Every edit returns the first row it changed.
@@ -36,6 +42,7 @@ public:
         QString text;
         qreal width = 0;
         bool continues = false; // the line goes on in the next row
+        bool hex = false;       // a row of the monitor's hex view
     };
     // A place in the text: a row by its number and a column in it.
     struct Spot {
@@ -74,6 +81,8 @@ public:
     // rows are not cut by width.
     void cutAgain(qreal wrapWidth);
     qreal wrapWidth() const { return m_wrapWidth; }
+    // Bytes a hex row holds at this width.
+    int hexRowBytes() const { return m_view.hexRowBytes(); }
 
     int rowCount() const { return int(m_rows.size()); }
     qint64 firstRow() const { return m_dropped; }
@@ -111,6 +120,8 @@ private:
     // the row where the log goes on.
     qint64 dropPendingRow();
     void appendChar(QChar c);
+    // Hex rows made again, for the width, from the bytes they show.
+    void appendHexRun(const QByteArray& bytes);
     // Starts the next row of the line; "full": the row has no room left, so
     // the line may go on from its last separator.
     void wrapRow(bool full);
@@ -124,6 +135,7 @@ private:
     qint64 m_dropped = 0; // rows dropped at the front since the start
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     bool m_lastWasCR = false;
+    bool m_appendingHex = false; // what is appended is the hex view's
     MonitorView m_view;
     bool m_pendingRow = false; // the last line is the view's row not yet full
     qreal m_wrapWidth = 0;

@@ -33,6 +33,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -190,6 +191,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                                  : std::make_unique<MessageBoxDialogs>(this))
     , m_adapters(services.adapters ? std::move(services.adapters)
                                    : std::make_unique<SettingsAdapterMemory>())
+    , m_now(services.now ? std::move(services.now) : [] { return QDateTime::currentDateTime(); })
 {
     serialLink = m_serial.get();
     serialLink->setObjectName(QStringLiteral("LazSerial"));
@@ -214,17 +216,32 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     connectEngine();
     describeControls();
     fitToControls();
-    if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(m_dialogs.get()))
-        boxes->setLogSource([this] { return logView ? logView->toPlainText() : QString(); });
+    // "Mostrar detalhes…" of an exchange's box: what that exchange did.
+    m_dialogs->setLogSource([this] { return m_exchangeLog.join(u'\n'); });
     nameControls();
 
     // The system's list may come a few milliseconds after the window is up.
     m_ports->whenListed([this] {
+        // An exchange holds the port the selector showed: the new list waits
+        // for it to end (pollPorts).
+        if (serialLink->active()) {
+            m_choosePending = true;
+            return;
+        }
         refillPortList();
         // The selector comes up on the adapter a board last answered on,
-        // else on its first port, as the window was designed.
-        choosePort();
+        // else on its first port, as the window was designed; a port the
+        // person picked meanwhile stays.
+        if (!m_portPickedByPerson || selectedPort().isEmpty())
+            choosePort();
     });
+    // Meanwhile the ports known at once (the extra ones) are listed and one
+    // is chosen: from the first paint, the port the selector shows is the
+    // one an exchange opens, and without one the buttons that need it are
+    // disabled.
+    refillPortList();
+    choosePort();
+    updateExchangeControls();
 }
 
 MainWindow::~MainWindow()
@@ -326,7 +343,8 @@ void MainWindow::createControls()
 
     outcomeLine = new OutcomeLabel(this);
     outcomeLine->setTextFormat(Qt::PlainText); // paths and device names
-    outcomeLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    outcomeLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    outcomeLine->setWordWrap(true);
     setPixelFont(outcomeLine, scaled(Design::kOutcomeFontHeight));
     outcomeLine->hide();
 
@@ -363,6 +381,14 @@ void MainWindow::createControls()
     restoreBackupAction = buttonMenu->addAction(QStringLiteral("Restaurar cópia de segurança…"));
     // The shortcuts work anywhere in the window, not only in the open menu.
     addActions({saveSettingsAction, openSettingsAction});
+    // The same menu, seen: nothing else on the window tells that save,
+    // open, restore and the log are behind a right-click.
+    menuButton = new QToolButton(this);
+    menuButton->setText(QStringLiteral("Menu"));
+    menuButton->setMenu(buttonMenu);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    place(menuButton, Design::kMenuButton);
     // Through an event filter: a disabled button (during every exchange, and
     // "2.Gravar" before the first read) gets no context menu of its own, and
     // the panel must stay reachable then.
@@ -592,6 +618,7 @@ void MainWindow::nameControls()
         {exchangeBar, "progresso"},
         {exchangeBarLinger, "progressoFim"},
         {outcomeLine, "resultado"},
+        {menuButton, "menuJanela"},
         {versionLabel, "Label10"},
         {makerLink, "Label6"},
         {troubleshootingPanel, "GroupBox1"},
@@ -636,6 +663,9 @@ void MainWindow::connectControls()
     connect(openSettingsAction, &QAction::triggered, this, &MainWindow::openSettingsTriggered);
     connect(restoreBackupAction, &QAction::triggered, this, &MainWindow::restoreBackupTriggered);
     connect(portSelector, &QComboBox::currentIndexChanged, this, &MainWindow::showSelectedPortTip);
+    // The buttons that need a port follow the selector.
+    connect(portSelector, &QComboBox::currentIndexChanged, this,
+            [this] { updateExchangeControls(); });
     connect(portSelector, &QComboBox::activated, this, [this] { m_portPickedByPerson = true; });
     connect(readButton, &QPushButton::clicked, this, &MainWindow::readClicked);
     connect(writeButton, &QPushButton::clicked, this, &MainWindow::writeClicked);
@@ -644,10 +674,59 @@ void MainWindow::connectControls()
 
 void MainWindow::fitToControls()
 {
-    const QRect extent = childrenRect();
+    // The controls as designed (the panel at its designed size, whatever
+    // the window grew to), and the outcome line's row under them.
+    QRect extent;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child->isHidden() || child == outcomeLine
+            || child == troubleshootingPanel)
+            continue;
+        extent = extent.united(child->geometry());
+    }
+    if (troubleshootingPanel && !troubleshootingPanel->isHidden())
+        extent = extent.united(scaled(Design::kPanel));
     const int margin = scaled(Design::kClientMargin);
-    setFixedSize(extent.right() + 1 + margin, extent.bottom() + 1 + margin);
+    const int bottom = scaled(Design::kOutcomeTop) + outcomeRoom().height();
+    m_designedSize =
+        QSize(extent.right() + 1 + margin, std::max(extent.bottom() + 1, bottom) + margin);
+    if (troubleshootingPanel && !troubleshootingPanel->isHidden()) {
+        // With the panel open the window may grow, and the log with it; its
+        // designed size is the least it takes.
+        setMinimumSize(m_designedSize);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(size().expandedTo(m_designedSize));
+    } else {
+        setFixedSize(m_designedSize);
+    }
+    layoutPanel();
+    placeOutcomeLine();
     keepOnScreen();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+    placeOutcomeLine();
+}
+
+void MainWindow::layoutPanel()
+{
+    if (!troubleshootingPanel || m_designedSize.isEmpty())
+        return;
+    // What the window has beyond its designed size goes to the panel and,
+    // inside it, to the log; the control under the log keeps to its bottom.
+    const QSize extra = (size() - m_designedSize).expandedTo(QSize(0, 0));
+    const auto inPanel = [this](const Design::Place& p) {
+        return scaled(Design::Place{p.left + Design::kGroupClientLeft,
+                                    p.top + Design::kGroupClientTop, p.width, p.height});
+    };
+    troubleshootingPanel->setGeometry(
+        scaled(Design::kPanel).adjusted(0, 0, extra.width(), extra.height()));
+    logView->setGeometry(inPanel(Design::kLogView).adjusted(0, 0, extra.width(), extra.height()));
+    const SettingControl& below = SettingControls::Of(Settings::Id::Debug);
+    if (QWidget* debug = settingControl<QWidget>(below.id))
+        debug->move(inPanel(below.place).topLeft() + QPoint(0, extra.height()));
 }
 
 void MainWindow::keepOnScreen()
@@ -705,6 +784,13 @@ void MainWindow::describeControls()
     };
     keyTip(readButton, QStringLiteral("Lê as configurações da placa na porta escolhida"));
     keyTip(writeButton, QStringLiteral("Grava na placa as configurações mostradas na janela"));
+
+    menuButton->setAccessibleName(QStringLiteral("Menu"));
+    const QString menuTip = QStringLiteral(
+        "Salvar e abrir configurações, restaurar uma cópia de segurança e o registro "
+        "(Troubleshooting); o mesmo menu abre com o botão direito em 1.Ler ou 2.Gravar");
+    menuButton->setToolTip(menuTip);
+    menuButton->setAccessibleDescription(menuTip);
 
     exchangeBar->setAccessibleName(QStringLiteral("Andamento da troca com a placa"));
     versionLabel->setAccessibleName(QStringLiteral("Versão " QUELMARO_VERSION));

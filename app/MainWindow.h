@@ -13,11 +13,15 @@
 #include "SettingsOrigin.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LogView;
 class QCheckBox;
@@ -32,6 +36,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
+class QToolButton;
 class WriteInterruption;
 
 // What the window talks to; each defaults to the real thing.
@@ -41,6 +46,9 @@ struct MainWindowServices {
     std::unique_ptr<Dialogs> dialogs;
     // Where the adapter a board last answered on is remembered.
     std::unique_ptr<AdapterMemory> adapters;
+    // The time the outcome line and the log give (the clock's, unless a
+    // picture needs a time of its own).
+    std::function<QDateTime()> now;
 };
 
 // The program's one window. Its state is one settings value that knows
@@ -86,6 +94,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
@@ -106,6 +115,8 @@ private:
     void fitCallsignFont(QLineEdit* edit);
     void keepOnScreen();
     void fitToControls();
+    // The panel's log takes what the window has beyond its designed size.
+    void layoutPanel();
     LogView* panelLog();
     void fitLabels();
     void fitPortList();
@@ -150,6 +161,8 @@ private:
     void rememberAdapter(const QString& port);
     // The path of the port the selector shows; empty when none is selected.
     QString selectedPort() const;
+    // The selector's port went away (unplugged): the line says so.
+    void portGone(const QString& port);
 
     // The engine's side.
     void updateExchangeControls();
@@ -157,6 +170,16 @@ private:
     void showWriteProgress(int done, int total);
     void showExchangeOutcome(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
     void logRead(const QString& port, bool identifierCame);
+    // A line of the log that belongs to the exchange running (the details
+    // of its boxes).
+    void logExchangeLine(const QString& line);
+    // Starts an exchange: its boxes wait until the window shows its verdict.
+    bool startExchange(const std::function<bool()>& start);
+    void showHeldBoxes();
+    // Keyboard focus is not handed on to the next control while an exchange
+    // disables the one that had it: it comes back when the exchange ends.
+    void keepFocusDuringExchange(QWidget* had);
+    QDateTime now() const;
 
     // The outcome line: what the last action did, said until the next one.
     enum class Outcome { Busy, Done, Failed };
@@ -165,6 +188,8 @@ private:
     void showOutcome(Outcome kind, const QString& brief, const QString& whole,
                      const QString& why = {});
     void placeOutcomeLine();
+    // The outcome line's room: its own row at the window's bottom edge.
+    QRect outcomeRoom() const;
 
     // Runs a handler's body; whatever it throws goes to the error box.
     template <typename Body>
@@ -182,6 +207,7 @@ private:
     QProgressBar* exchangeBar = nullptr;
     QTimer* exchangeBarLinger = nullptr;
     QLabel* outcomeLine = nullptr;
+    QToolButton* menuButton = nullptr;
     QLabel* versionLabel = nullptr;
     QLabel* makerLink = nullptr;
     QGroupBox* troubleshootingPanel = nullptr;
@@ -215,6 +241,9 @@ private:
     QString m_portChoiceText;
     // The person chose the selector's port since the window last chose it.
     bool m_portPickedByPerson = false;
+    // The system's list came while an exchange held the port: the window
+    // chooses from it once the port is free.
+    bool m_choosePending = false;
 
     WindowSettings m_settings;
     // The settings text of the last write, as the panel shows it.
@@ -224,6 +253,24 @@ private:
     QString m_backupFolder;
     // What the outcome line may show, longest first (see showOutcome).
     QStringList m_outcomeForms;
+    // The last outcome shown: an exchange that lost its line, on which port
+    // (an unplug then says the adapter is gone in the same sentence), or the
+    // line says only that the adapter is gone.
+    QString m_lostOnPort;
+    ExchangeEngine::Exchange m_lostExchange = ExchangeEngine::Exchange::None;
+    bool m_outcomeIsPortGone = false;
+    // The lines of the exchange running, for its boxes' details.
+    QStringList m_exchangeLog;
+    // Boxes of the exchange running, shown once the window shows its verdict.
+    std::vector<std::function<void()>> m_heldBoxes;
+    bool m_holdBoxes = false;
+    // The line lost during a step is said after what that step received.
+    QString m_heldLoss;
+    // Where the keyboard focus goes back to after an exchange.
+    QPointer<QWidget> m_focusReturn;
+    // The window's size as designed (with the panel); it may grow from there.
+    QSize m_designedSize;
+    std::function<QDateTime()> m_now;
     // Set while the controls are being set from the value, so that their
     // signals are not taken for the person's edits.
     bool m_showingSettings = false;

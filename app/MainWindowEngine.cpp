@@ -20,14 +20,35 @@
 
 #include <cstdio>
 
+namespace {
+// How the engine says the line went (the start of its log line).
+const QString kLineLost = QStringLiteral("Conexão perdida com a porta serial");
+} // namespace
+
 void MainWindow::connectEngine()
 {
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::stateChanged, this, &MainWindow::updateExchangeControls);
-    connect(e, &ExchangeEngine::logLine, this,
-            [this](const QString& line) { panelLog()->addLine(line); });
-    connect(e, &ExchangeEngine::logData, this,
-            [this](const QByteArray& bytes) { panelLog()->addLine(bytes); });
+    connect(e, &ExchangeEngine::logLine, this, [this](const QString& line) {
+        // The line is lost while a step waits for the board: the loss is
+        // said once that step has said what it received, so that the log
+        // reads in the order things happened.
+        if (m_engine->exchange() != ExchangeEngine::Exchange::None && line.startsWith(kLineLost)
+            && m_heldLoss.isEmpty()) {
+            m_heldLoss = line;
+            return;
+        }
+        logExchangeLine(line);
+    });
+    connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
+        panelLog()->addLine(bytes);
+        if (m_engine->exchange() != ExchangeEngine::Exchange::None)
+            m_exchangeLog.append(QString::fromUtf8(bytes).trimmed()); // as the log shows them
+        // What a step received ends it.
+        if (!m_heldLoss.isEmpty() && m_exchangeLog.size() >= 2
+            && m_exchangeLog[m_exchangeLog.size() - 2] == QStringLiteral("Resposta:"))
+            logExchangeLine(std::exchange(m_heldLoss, {}));
+    });
     connect(e, &ExchangeEngine::monitorData, this,
             [this](const QByteArray& bytes) { panelLog()->appendRaw(bytes); });
     connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& reply) {
@@ -44,22 +65,35 @@ void MainWindow::connectEngine()
     // The settings a write replaces, kept once the board's report is whole.
     connect(e, &ExchangeEngine::reportBeforeWrite, this, [this](const QByteArray& reply) {
         for (const QString& line : BackUpBoardReply(reply, serialLink->device(), m_backupFolder))
-            panelLog()->addLine(line);
+            logExchangeLine(line);
     });
     // What the board holds after a write: the next write expects it there.
     connect(e, &ExchangeEngine::reportAfterWrite, this,
             [this](const DeviceReport& report) { m_boardRead = report; });
     connect(e, &ExchangeEngine::progress, this, &MainWindow::showWriteProgress);
     connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
+    // An exchange's boxes come once the window shows its verdict (the line,
+    // the bar, the log's last line), never while it still says "Gravando…".
     connect(e, &ExchangeEngine::message, this,
             [this](const QString& text, const QString& detail, ExchangeEngine::Tone tone) {
                 const Dialogs::Icon icon = tone == ExchangeEngine::Tone::Failure
                     ? Dialogs::Icon::Critical
                     : tone == ExchangeEngine::Tone::Warning ? Dialogs::Icon::Warning
                                                             : Dialogs::Icon::None;
-                m_dialogs->message(text, detail, Dialogs::Details::SerialLog, icon);
+                const auto box = [this, text, detail, icon] {
+                    m_dialogs->message(text, detail, Dialogs::Details::SerialLog, icon);
+                };
+                if (m_holdBoxes)
+                    m_heldBoxes.push_back(box);
+                else
+                    box();
             });
-    connect(e, &ExchangeEngine::failure, this, &MainWindow::showError);
+    connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
+        if (m_holdBoxes)
+            m_heldBoxes.push_back([this, text] { showError(text); });
+        else
+            showError(text);
+    });
     // The port closed under the monitor: the toggle comes up, as if released.
     connect(e, &ExchangeEngine::monitorEnded, this, [this] {
         if (monitorToggle)
@@ -86,9 +120,37 @@ void MainWindow::logRead(const QString& port, bool identifierCame)
     // log says it happened, when, and what the window now holds.
     const QString identifier = identifierCame ? QString::fromLatin1(identifierText())
                                               : QStringLiteral("(sem identificador CW)");
-    panelLog()->addLine(QStringLiteral("Lido de %1 às %2: %3 %4")
-                            .arg(port, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
-                                 QString::fromLatin1(settingsText()), identifier));
+    logExchangeLine(QStringLiteral("Lido de %1 às %2: %3 %4")
+                        .arg(port, now().toString(QStringLiteral("HH:mm:ss")),
+                             QString::fromLatin1(settingsText()), identifier));
+}
+
+void MainWindow::logExchangeLine(const QString& line)
+{
+    panelLog()->addLine(line);
+    if (m_engine->exchange() != ExchangeEngine::Exchange::None || m_holdBoxes)
+        m_exchangeLog.append(line);
+}
+
+bool MainWindow::startExchange(const std::function<bool()>& start)
+{
+    m_exchangeLog.clear();
+    m_heldLoss.clear();
+    m_holdBoxes = true;
+    const bool started = start();
+    // Not started (the engine was busy), or over already (the port did not
+    // open): whatever it said is shown now.
+    if (m_engine->exchange() == ExchangeEngine::Exchange::None)
+        showHeldBoxes();
+    return started;
+}
+
+void MainWindow::showHeldBoxes()
+{
+    m_holdBoxes = false;
+    const std::vector<std::function<void()>> boxes = std::exchange(m_heldBoxes, {});
+    for (const auto& box : boxes)
+        box();
 }
 
 void MainWindow::showWriteProgress(int done, int total)
@@ -102,6 +164,9 @@ void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
                                   ExchangeEngine::Outcome outcome)
 {
     using Outcome = ExchangeEngine::Outcome;
+    // The loss, after what its step received.
+    if (!m_heldLoss.isEmpty())
+        logExchangeLine(std::exchange(m_heldLoss, {}));
     // The bar stays full a moment after an exchange that went well; the
     // boxes tell the rest.
     if (outcome == Outcome::Done) {
@@ -116,6 +181,10 @@ void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
         exchangeBar->hide();
     }
     showExchangeOutcome(exchange, outcome);
+    // Every failed exchange leaves its own line in the log: the outcome's
+    // whole sentence.
+    if (outcome != Outcome::Done && outcome != Outcome::Abandoned)
+        logExchangeLine(m_outcomeForms.value(0));
     if (exchange == ExchangeEngine::Exchange::Write) {
         // A write that ended by itself after a signal (a failure while its
         // identifier step was being finished) still ends the program.
@@ -126,8 +195,10 @@ void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
             m_interruption->unwatch();
     }
     // A port that did not open changed nothing.
-    if (outcome == Outcome::OpenFailed)
+    if (outcome == Outcome::OpenFailed) {
+        showHeldBoxes();
         return;
+    }
     if (exchange == ExchangeEngine::Exchange::Read)
         m_writeArmed = outcome == Outcome::Done;
     else
@@ -136,6 +207,7 @@ void MainWindow::exchangeFinished(ExchangeEngine::Exchange exchange,
     if (outcome == Outcome::Done || outcome == Outcome::Unverified)
         guarded([&] { rememberAdapter(serialLink->device()); });
     updateExchangeControls();
+    showHeldBoxes();
 }
 
 void MainWindow::showExchangeOutcome(ExchangeEngine::Exchange exchange,
@@ -145,6 +217,7 @@ void MainWindow::showExchangeOutcome(ExchangeEngine::Exchange exchange,
     if (outcome == O::Abandoned)
         return;
     const QString port = serialLink->device();
+    const bool lost = outcome == O::LineLost;
     QString why;
     switch (outcome) {
     case O::OpenFailed:
@@ -194,6 +267,10 @@ void MainWindow::showExchangeOutcome(ExchangeEngine::Exchange exchange,
         showOutcome(Outcome::Failed, QStringLiteral("Gravação falhou"),
                     QStringLiteral("Gravação em %1 falhou").arg(port), why);
     }
+    // An unplug that ended it is said in the same sentence once the list
+    // shows the adapter gone.
+    m_lostOnPort = lost ? port : QString();
+    m_lostExchange = lost ? exchange : ExchangeEngine::Exchange::None;
 }
 
 void MainWindow::updateExchangeControls()
@@ -212,9 +289,15 @@ void MainWindow::updateExchangeControls()
         }
         exchangeBar->show();
     }
-    writeButton->setEnabled(free && m_writeArmed);
-    readButton->setEnabled(free);
+    // The focus, before the controls it may be on are disabled.
+    QWidget* had = focusWidget();
+    // Without a port chosen the buttons that need one cannot be used.
+    const bool port = !selectedPort().isEmpty();
+    writeButton->setEnabled(free && m_writeArmed && port);
+    readButton->setEnabled(free && port);
     portSelector->setEnabled(free);
+    if (monitorToggle)
+        monitorToggle->setEnabled(port || monitorToggle->isChecked());
     // During a write nothing that feeds it can change: what the board gets
     // is what was on screen at the click.
     const bool writing = m_engine->exchange() == ExchangeEngine::Exchange::Write;
@@ -227,6 +310,29 @@ void MainWindow::updateExchangeControls()
     openSettingsAction->setEnabled(!writing);
     if (!writing)
         updateEnabledControls();
+    keepFocusDuringExchange(had);
+}
+
+void MainWindow::keepFocusDuringExchange(QWidget* had)
+{
+    // Qt hands the focus of a control being disabled to the next one that
+    // takes it (during a write, the maker's link, framed): it is taken
+    // back and given again to that control when the port is free.
+    if (!m_engine->idle()) {
+        if (had && !had->isEnabled()) {
+            if (!m_focusReturn)
+                m_focusReturn = had;
+            if (QWidget* now = focusWidget(); now && now != had)
+                now->clearFocus();
+        }
+        return;
+    }
+    if (QWidget* back = m_focusReturn.data()) {
+        m_focusReturn = nullptr;
+        const QWidget* now = focusWidget();
+        if (back->isEnabled() && back->isVisibleTo(this) && (!now || now == back))
+            back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -12,30 +12,32 @@
 
 #include <algorithm>
 
-namespace {
-
-QString now()
+QDateTime MainWindow::now() const
 {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    return m_now();
 }
-
-} // namespace
 
 void MainWindow::showOutcome(Outcome kind, const QString& brief, const QString& whole,
                              const QString& why)
 {
-    // The brief words fit the room beside the sensitivity caption; the
-    // whole sentence (where, and why a failure failed) is the tooltip and
-    // what screen readers say, and shows in the line itself when it fits.
+    // The line shows the whole sentence (where, when, and why a failure
+    // failed) when it fits its row, else the brief one with when and why
+    // ("Leitura falhou às 10:45: a placa não respondeu"), else the brief one
+    // with when ("Leitura falhou às 10:45"), which always fits; the whole
+    // sentence is the tooltip and what screen readers say.
     QString fullText = whole;
     m_outcomeForms.clear();
+    m_outcomeIsPortGone = false;
     if (kind != Outcome::Busy) {
-        const QString time = now();
+        const QString time = now().toString(QStringLiteral("HH:mm"));
         fullText += QStringLiteral(" às ") + time;
-        if (!why.isEmpty())
+        const QString briefAt = QStringLiteral("%1 às %2").arg(brief, time);
+        if (!why.isEmpty()) {
             fullText += QStringLiteral(": ") + why;
-        m_outcomeForms = {fullText, QStringLiteral("%1 às %2").arg(brief, time),
-                          QStringLiteral("%1 %2").arg(brief, time)};
+            m_outcomeForms = {fullText, briefAt + QStringLiteral(": ") + why, briefAt};
+        } else {
+            m_outcomeForms = {fullText, briefAt};
+        }
     } else {
         m_outcomeForms = {fullText, brief};
     }
@@ -53,30 +55,41 @@ void MainWindow::showOutcome(Outcome kind, const QString& brief, const QString& 
     QAccessible::updateAccessibility(&changed);
 }
 
+QRect MainWindow::outcomeRoom() const
+{
+    // Along the bottom edge, from the version's left to the window's right
+    // margin, under everything else; it follows the edge as the window grows.
+    const int margin = scaled(Design::kClientMargin);
+    const int left = scaled(Design::kVersionLabel.left);
+    // As many lines as the design gives it, as Qt lays them out.
+    const QStringList lines(Design::kOutcomeLines, QStringLiteral("X"));
+    const int height = QFontMetrics(outcomeLine->font())
+                           .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), 0, lines.join(u'\n'))
+                           .height();
+    const int top = m_designedSize.isEmpty()
+        ? scaled(Design::kOutcomeTop)
+        : scaled(Design::kOutcomeTop) + std::max(0, this->height() - m_designedSize.height());
+    return {left, top, std::max(1, width() - margin - left), height};
+}
+
 void MainWindow::placeOutcomeLine()
 {
     if (!outcomeLine)
         return;
-    // Under the buttons' right end, just below the exchange bar and beside
-    // the sensitivity caption, whose text it never covers; the window keeps
-    // its size.
-    const QRect bar = scaled(Design::kExchangeBar);
-    const int gap = scaled(Design::kOutcomeGap);
-    const int left = std::max(
-        bar.left(),
-        m_settingCaptions[static_cast<std::size_t>(Settings::Id::Sensitivity)]->geometry().right()
-            + 1 + gap);
-    const int height = outcomeLine->fontMetrics().height();
-    outcomeLine->setGeometry(left, bar.bottom() + 1, bar.right() + 1 - left, height);
-    const int room = outcomeLine->contentsRect().width();
+    const QRect room = outcomeRoom();
+    outcomeLine->setGeometry(room);
+    const QRect text = outcomeLine->contentsRect();
     const QFontMetrics metrics = outcomeLine->fontMetrics();
-    // The whole sentence when it fits, else the brief one ("Lido às 10:42",
-    // "Lido 10:42"), elided only if even that does not (a very large font).
+    const auto fits = [&](const QString& form) {
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, text.width(), 1 << 16), Qt::TextWordWrap, form);
+        return needed.width() <= text.width() && needed.height() <= text.height();
+    };
     QString shown = m_outcomeForms.value(0);
     for (const QString& form : std::as_const(m_outcomeForms)) {
         shown = form;
-        if (metrics.horizontalAdvance(form) <= room)
+        if (fits(form))
             break;
     }
-    outcomeLine->setText(metrics.elidedText(shown, Qt::ElideRight, room));
+    outcomeLine->setText(shown);
 }

@@ -1,12 +1,14 @@
 // The port selector follows adapters as they come and go.
 #include "MainWindow.h"
 
+#include "LogView.h"
 #include "PortList.h"
 #include "SerialLink.h"
 #include "TextTools.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollBar>
 
 namespace {
@@ -127,9 +129,11 @@ void MainWindow::pollPorts()
 {
     guarded([&] {
         const int indexBefore = portSelector->currentIndex();
+        const QString portBefore = selectedPort();
         if (serialLink->active())
             return;
-        if (PortListText(m_ports->ports()) == m_portListText)
+        const bool choose = std::exchange(m_choosePending, false);
+        if (PortListText(m_ports->ports()) == m_portListText && !choose)
             return;
         m_portListText = refreshPortList();
         // Nothing was selected (the port in use went away before): the port
@@ -138,9 +142,38 @@ void MainWindow::pollPorts()
         // back over one the window chose meanwhile.
         const SettingsOrigin& origin = m_settings.origin;
         if (portSelector->count() > 0
-            && (indexBefore < 0
+            && (indexBefore < 0 || (choose && !m_portPickedByPerson)
                 || (origin.source == SettingsOrigin::Source::Board && selectedPort() != origin.port
                     && portSelector->findData(origin.port) >= 0 && !m_portPickedByPerson)))
             choosePort();
+        if (!portBefore.isEmpty() && selectedPort().isEmpty())
+            portGone(portBefore);
+        else if (m_outcomeIsPortGone && !selectedPort().isEmpty()) {
+            // A port to use again: the line no longer holds.
+            outcomeLine->hide();
+            m_outcomeIsPortGone = false;
+        }
+        updateExchangeControls();
     });
+}
+
+void MainWindow::portGone(const QString& port)
+{
+    panelLog()->addLine(
+        QStringLiteral("Adaptador desconectado: %1 saiu da lista de portas.").arg(port));
+    // An exchange the unplug ended keeps its verdict, and says why.
+    const QString why = QStringLiteral("o adaptador foi desconectado");
+    if (m_lostOnPort == port && m_lostExchange == ExchangeEngine::Exchange::Read) {
+        showOutcome(Outcome::Failed, QStringLiteral("Leitura falhou"),
+                    QStringLiteral("Leitura de %1 falhou").arg(port), why);
+    } else if (m_lostOnPort == port && m_lostExchange == ExchangeEngine::Exchange::Write) {
+        showOutcome(Outcome::Failed, QStringLiteral("Gravação falhou"),
+                    QStringLiteral("Gravação em %1 falhou").arg(port), why);
+    } else {
+        showOutcome(Outcome::Failed, QStringLiteral("Adaptador desconectado"),
+                    QStringLiteral("Adaptador de %1 desconectado").arg(port));
+        m_outcomeIsPortGone = true;
+    }
+    m_lostOnPort.clear();
+    m_lostExchange = ExchangeEngine::Exchange::None;
 }

@@ -12,7 +12,7 @@ void MainWindow::readClicked()
     guarded([&] {
         portPlaceholder->clear();
         const QString port = selectedPort();
-        if (m_engine->startRead(port))
+        if (startExchange([&] { return m_engine->startRead(port); }))
             showOutcome(Outcome::Busy, QStringLiteral("Lendo…"),
                         QStringLiteral("Lendo a placa em %1…").arg(port));
     });

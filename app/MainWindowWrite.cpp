@@ -136,13 +136,15 @@ void MainWindow::writeClicked()
         const std::optional<DeviceReport> boardRead =
             origin.source == SettingsOrigin::Source::Board && origin.port == port ? m_boardRead
                                                                                   : std::nullopt;
-        if (!m_engine->startWrite(
-                port, {gated.settings, [id = gated.identifier] { return id; }, boardRead}))
+        if (!startExchange([&] {
+                return m_engine->startWrite(
+                    port, {gated.settings, [id = gated.identifier] { return id; }, boardRead});
+            }))
             return;
         m_interruption->watch();
         showOutcome(Outcome::Busy, QStringLiteral("Gravando…"),
                     QStringLiteral("Gravando na placa em %1…").arg(port));
-        logView->addLine(
+        logExchangeLine(
             QStringLiteral("Gravando %1 %2 em %3.")
                 .arg(QString::fromLatin1(settings), QString::fromLatin1(identifier), port));
     });

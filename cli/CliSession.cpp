@@ -73,8 +73,24 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     m_stepTicker = new QTimer(this);
     m_stepTicker->setInterval(200);
     connect(m_stepTicker, &QTimer::timeout, this, [this] { writeStep(m_stepDone, m_stepTotal); });
-    connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) { m_reply = r; });
-    connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) { m_report = r; });
+    connect(e, &ExchangeEngine::replyReceived, this, [this](const QByteArray& r) {
+        m_reply = r;
+        // A read has no steps of its own to log: --verbose shows what the
+        // board sent, as it came.
+        if (m_verbose && m_engine->exchange() == ExchangeEngine::Exchange::Read) {
+            progress(QStringLiteral("Resposta:"));
+            logData(r);
+        }
+    });
+    connect(e, &ExchangeEngine::reportRead, this, [this](const DeviceReport& r) {
+        m_report = r;
+        // What was read, as the window's log says it.
+        if (m_verbose)
+            progress(QStringLiteral("Lido de %1: %2 %3")
+                         .arg(m_link->device(), QString::fromLatin1(r.settingsText),
+                              r.identifier ? QString::fromLatin1(r.identifierText)
+                                           : QStringLiteral("(sem identificador CW)")));
+    });
     connect(e, &ExchangeEngine::message, this, [this](const QString& text, const QString& detail) {
         // The window logs some warnings and also shows them in a box; here
         // both would be lines on stderr: what the log line said is not

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "ExitCodes.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
@@ -171,7 +172,13 @@ QString CommandHelp(const Command& command, const CommandLine& args)
 int ShowHelp(const CommandLine& args, const QString& command)
 {
     if (command.isEmpty()) {
-        QTextStream(stdout) << args.parser.helpText();
+        // Qt names the program by the path it was started from; the help
+        // names it as a person types it, as each command's own help does.
+        QString text = args.parser.helpText();
+        const QString started = QCoreApplication::arguments().value(0);
+        if (!started.isEmpty() && text.contains(started))
+            text.replace(text.indexOf(started), started.size(), QStringLiteral("quelmaro-cli"));
+        QTextStream(stdout) << text;
         return ExitCode::kOk;
     }
     const Command* c = FindCommand(command);

@@ -4,10 +4,6 @@
 
 #include <utility>
 
-namespace {
-constexpr qsizetype kHexRow = 16;
-}
-
 MonitorView::MonitorView(bool timestamps, bool hex)
     : m_timestamps(timestamps)
     , m_hex(hex)
@@ -20,13 +16,18 @@ QByteArray MonitorView::stamp() const
     return QStringLiteral("[%1 s] ").arg(double(m_clock.elapsed()) / 1000.0, 8, 'f', 3).toLatin1();
 }
 
-QByteArray MonitorView::hexRow(const QByteArray& row) const
+QByteArray MonitorView::HexRow(const QByteArray& row, int rowBytes)
 {
-    QByteArray hex = row.toHex(' ').leftJustified(kHexRow * 3 - 1, ' ');
+    QByteArray hex = row.toHex(' ').leftJustified(rowBytes * 3 - 1, ' ');
     QByteArray text;
     for (char c : row)
         text += (c >= ' ' && c <= '~') ? c : '.';
-    return (m_timestamps ? stamp() : QByteArray()) + hex + "  |" + text + "|\n";
+    return hex + "  |" + text + '|';
+}
+
+QByteArray MonitorView::hexRow(const QByteArray& row) const
+{
+    return (m_timestamps ? stamp() : QByteArray()) + HexRow(row, m_rowBytes) + '\n';
 }
 
 QByteArray MonitorView::take(const QByteArray& bytes)
@@ -34,9 +35,9 @@ QByteArray MonitorView::take(const QByteArray& bytes)
     QByteArray out;
     if (m_hex) {
         m_row += bytes;
-        while (m_row.size() >= kHexRow) {
-            out += hexRow(m_row.left(kHexRow));
-            m_row.remove(0, kHexRow);
+        while (m_row.size() >= m_rowBytes) {
+            out += hexRow(m_row.left(m_rowBytes));
+            m_row.remove(0, m_rowBytes);
         }
         return out;
     }

@@ -155,6 +155,8 @@ void TstAccessibility::settingControlsNamedFromTheTable()
 void TstAccessibility::keysReadAndWrite()
 {
     WindowRig rig;
+    // A port to read from: without one the keys' buttons are disabled.
+    rig.ports->names = {QStringLiteral("FAKE0")};
     MainWindow& mainWindow = rig.make();
     mainWindow.show();
     mainWindow.activateWindow();

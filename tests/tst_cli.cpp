@@ -131,6 +131,7 @@ struct WindowOpening {
 class TstCli : public QObject {
     Q_OBJECT
 private slots:
+    void generalHelp();
     void commandHelp_data();
     void commandHelp();
     void settingOptions_data();
@@ -298,6 +299,12 @@ void TstCli::readStatuses_data()
         << "";
     QTest::newRow("json") << report << QStringList{"--json"} << 0 << "\"sensibilidade\": 25"
                           << "";
+    // Every line of the window's log, timed: what the board sent, what was read.
+    QTest::newRow("verbose") << report << QStringList{"--verbose"} << 0
+                             << "Indicativo:" + QString(21, u' ') + "PY2XX\n"
+                             << "s] Resposta:\n[";
+    QTest::newRow("verbose: what was read") << report << QStringList{"--verbose"} << 0 << ""
+                                            << "s] Lido de ";
     QTest::newRow("raw") << report << QStringList{"--raw"} << 0 << "§2515000501911\r\nCW=1 PY2XX3"
                          << "";
     // The CW line 350 ms behind a settings line printed just before 2.5 s.
@@ -1245,6 +1252,15 @@ void TstCli::writeInterrupted()
         QCOMPARE(sent[1].text, QStringLiteral("0708002501300"));
     if (textsReceived == 3)
         QCOMPARE(sent[2].text, QStringLiteral("0 PY2ZZ1"));
+}
+
+// The general help names the program as a person types it, as each
+// command's help does, not by the path it was started from.
+void TstCli::generalHelp()
+{
+    const Run r = cli({QStringLiteral("--help")});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("Uso: quelmaro-cli ")), qPrintable(r.out));
 }
 
 void TstCli::commandHelp_data()

@@ -9,8 +9,14 @@
 
 #include <QAbstractItemView>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -52,6 +58,15 @@ QRect captionRoom(QWidget* w, QString* text, Qt::Alignment* alignment)
         *alignment = label->alignment();
         return label->contentsRect();
     }
+    if (auto* tool = qobject_cast<QToolButton*>(w)) {
+        // Its text centred beside the menu's arrow, inside the frame.
+        *text = tool->text();
+        *alignment = Qt::AlignCenter;
+        const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        const int arrow =
+            tool->menu() ? w->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, w) : 0;
+        return w->rect().adjusted(frame, frame, -frame - arrow, -frame);
+    }
     auto* button = qobject_cast<QAbstractButton*>(w);
     if (!button || button->text().isEmpty())
         return {};
@@ -67,6 +82,24 @@ QRect captionRoom(QWidget* w, QString* text, Qt::Alignment* alignment)
     return w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
                                                                   : QStyle::SE_RadioButtonContents,
                                       &option, w);
+}
+
+// Where an image holds something other than its background: the box of what
+// was drawn.
+QRect inkBox(const QImage& image, QColor background)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = argb.pixelColor(x, y);
+            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                    + qAbs(c.blue() - background.blue())
+                > 60)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    }
+    return box;
 }
 
 } // namespace
@@ -90,6 +123,7 @@ private slots:
     void fontSizeIsTheLargestThatFits_data();
     void fontSizeIsTheLargestThatFits();
     void everyCaptionFitsItsControl();
+    void everyOutcomeReadsWhole();
 };
 
 void TstControls::captionsGrowWithTheirText()
@@ -433,6 +467,104 @@ void TstControls::everyCaptionFitsItsControl()
                                 + captions[j].control->objectName()));
         }
     }
+}
+
+// Each outcome the line shows, read from the window's pixels: its words are
+// drawn whole (the same ink as the same text drawn alone with all the room it
+// wants: nothing clipped by the line's room, by the window's edge or by
+// another control, and nothing cut short with "…"), at least what happened
+// and when. Under Wine (scripts/windows-test) in the Windows build's fonts.
+void TstControls::everyOutcomeReadsWhole()
+{
+    const QString port = QStringLiteral("/dev/ttyUSB0");
+    BoardOptions badField;
+    badField.badField = true;
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(badField);
+    rig.line->openableDevices = {port};
+    rig.ports->names = {port};
+    auto link = std::make_unique<FakeSerialLink>(rig.line);
+    FakeSerialLink* wire = link.get();
+    MainWindow& mainWindow = rig.make(std::move(link));
+    WindowControls f(mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    auto* line = mainWindow.findChild<QLabel*>(QStringLiteral("resultado"));
+    const QColor background = mainWindow.palette().color(QPalette::Window);
+    QStringList shown;
+
+    const auto readsWhole = [&](const QString& pattern) {
+        QVERIFY(line->isVisible());
+        shown.append(line->text());
+        // What happened and when, at least; the rest as the line's own forms.
+        const QRegularExpression said(
+            QStringLiteral("^(%1) às \\d\\d:\\d\\d(: .+)?$").arg(pattern));
+        QVERIFY2(said.match(line->text()).hasMatch(), qPrintable(line->text()));
+        const QRect at = line->geometry();
+        QVERIFY2(mainWindow.rect().contains(at), qPrintable(line->text()));
+        for (QWidget* w : mainWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != line && !w->isWindow() && w->isVisible())
+                QVERIFY2(!w->geometry().intersects(at), qPrintable(w->objectName()));
+        }
+        const QRect painted = inkBox(mainWindow.grab(at).toImage(), background);
+        QLabel alone;
+        alone.setTextFormat(Qt::PlainText);
+        alone.setWordWrap(true);
+        alone.setAlignment(line->alignment());
+        alone.setFont(line->font());
+        alone.setPalette(line->palette());
+        alone.setText(line->text());
+        alone.resize(at.width(), alone.heightForWidth(at.width()) + at.height());
+        const QRect whole = inkBox(alone.grab().toImage(), background);
+        QVERIFY2(!painted.isEmpty() && painted.size() == whole.size(),
+                 qPrintable(QStringLiteral("\"%1\": %2x%3 px painted, %4x%5 px whole")
+                                .arg(line->text())
+                                .arg(painted.width())
+                                .arg(painted.height())
+                                .arg(whole.width())
+                                .arg(whole.height())));
+    };
+    const auto exchange = [&](QPushButton* button) {
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Button2->isEnabled() || f.cmbSerial->count() == 0, 20000);
+    };
+
+    // The longest reason: the board's report holds a bad field.
+    exchange(f.Button2);
+    readsWhole(QStringLiteral("Leitura falhou|Leitura de %1 falhou").arg(port));
+    rig.line->board = BoardLogic();
+    exchange(f.Button2);
+    readsWhole(QStringLiteral("Lido|Lido de %1").arg(port));
+    exchange(f.Button1);
+    readsWhole(QStringLiteral("Gravado|Gravado em %1").arg(port));
+
+    // Saved to and opened from a long path.
+    QTemporaryDir dir;
+    const QString path =
+        dir.filePath(QStringLiteral("uma pasta de nome comprido/quelmaro-configuracoes.json"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    rig.dialogs->filePath = path;
+    f.MenuItem2->trigger();
+    readsWhole(QStringLiteral("Salvo|Salvo em %1").arg(QRegularExpression::escape(path)));
+    rig.dialogs->filePath = path + QStringLiteral(".nada");
+    f.MenuItem3->trigger();
+    readsWhole(QStringLiteral("Não aberto|Não foi possível abrir %1")
+                   .arg(QRegularExpression::escape(path + QStringLiteral(".nada"))));
+
+    // A write the unplug stopped, then the adapter gone.
+    auto* engine = mainWindow.findChild<ExchangeEngine*>(QStringLiteral("engine"));
+    connect(engine, &ExchangeEngine::logData, wire, [&](const QByteArray& bytes) {
+        if (bytes == mainWindow.settingsText())
+            QTimer::singleShot(0, wire, [&] {
+                wire->loseLine(QStringLiteral("o dispositivo foi removido"));
+                rig.ports->names.clear();
+            });
+    });
+    exchange(f.Button1);
+    QTRY_VERIFY(f.cmbSerial->count() == 0
+                && line->toolTip().contains(QStringLiteral("desconectado")));
+    readsWhole(QStringLiteral("Gravação falhou|Gravação em %1 falhou").arg(port));
+    qInfo("%s", qPrintable(shown.join(QStringLiteral(" / "))));
 }
 
 #include "tst_controls.moc"

@@ -22,12 +22,14 @@
 
 namespace {
 
-// A log of the size it has in the window at 96 dpi, shown.
+// A log of the size it has in the window at 96 dpi, shown (or as wide as a
+// window made larger, where hex rows hold 16 bytes).
+constexpr int kWideLog = 640;
 struct ShownLog {
     LogView log;
-    ShownLog()
+    explicit ShownLog(int width = 166)
     {
-        log.resize(166, 144);
+        log.resize(width, 144);
         log.show();
     }
 };
@@ -220,7 +222,7 @@ void TstLog::longLinesWrapAtSeparators()
 {
     ShownLog s;
     const QString path = QStringLiteral("Salvo em /tmp/quelmaro/backup-2026-12-16/"
-                                        "configuracao-anterior.txt, ok");
+                                        "anterior.txt, ok");
     s.log.addLine(QStringLiteral("VOX"));
     s.log.addLine(path);
     QString rows;
@@ -231,9 +233,10 @@ void TstLog::longLinesWrapAtSeparators()
     }
     QCOMPARE(rows, path);
     QVERIFY2(cut.size() > 2, qPrintable(cut.join(u'|')));
-    // Every row but the last ends where a word or a part of the path does.
+    // Every row but the last ends where a word or a folder does: never
+    // inside a name ("backup-" then "2026…", "anterior." then "txt").
     for (qsizetype i = 0; i + 1 < cut.size(); ++i)
-        QVERIFY2(QStringLiteral(" /-.,").contains(cut[i].back()), qPrintable(cut.join(u'|')));
+        QVERIFY2(QStringLiteral(" /").contains(cut[i].back()), qPrintable(cut.join(u'|')));
     QCOMPARE(s.log.toPlainText(), QStringLiteral("VOX\n") + path + u'\n');
 
     // A selection in the part that goes on in the next row goes with it.
@@ -406,7 +409,7 @@ void TstLog::monitorViews()
                                    "\xA7"
                                    "0512003",
                                    "000010\r\n"};
-    ShownLog s;
+    ShownLog s(kWideLog);
     const ViewChoices before = viewChoices(s.log, choice);
     QCOMPARE(before.captions,
              (QStringList{QStringLiteral("Texto"), QStringLiteral("Com o tempo de cada linha"),
@@ -417,6 +420,18 @@ void TstLog::monitorViews()
         s.log.appendRaw(piece);
     const QString text = s.log.toPlainText();
     QVERIFY2(QRegularExpression(u'^' + shown + u'$').match(text).hasMatch(), qPrintable(text));
+
+    // At the window's smallest size, hex rows of whole groups that fit.
+    if (choice == QStringLiteral("Hexadecimal")) {
+        ShownLog narrow;
+        viewChoices(narrow.log, choice);
+        for (const QByteArray& piece : pieces)
+            narrow.log.appendRaw(piece);
+        QCOMPARE(narrow.log.toPlainText(),
+                 QStringLiteral("56 4f 58 20  |VOX |\n76 31 2e 33  |v1.3|\n0d 0a c2 a7  |....|\n"
+                                "30 35 31 32  |0512|\n30 30 33 30  |0030|\n30 30 30 31  |0001|\n"
+                                "30 0d 0a     |0..|"));
+    }
 
     // The default shows what a log never set to any view does.
     LogView untouched;
@@ -435,7 +450,7 @@ void TstLog::monitorViews()
 
 void TstLog::viewAppliesFromItsChoice()
 {
-    ShownLog s;
+    ShownLog s(kWideLog);
     const auto expect = [&](const QString& pattern) {
         const QString text = s.log.toPlainText();
         return QRegularExpression(u'^' + pattern + u'$',
@@ -469,9 +484,9 @@ void TstLog::viewAppliesFromItsChoice()
     QVERIFY2(expect(".*VOX\n"
                     + R::escape(okRow + "\nPorta fechada\n" + full + '\n' + full + '\n' + part)),
              qPrintable(s.log.toPlainText()));
-    // The rows of the log's width still hold the hex rows, the one not yet
-    // full included.
-    QVERIFY2(s.log.rowCount() > 8, qPrintable(rowsIn(s.log)));
+    // Each hex row whole in a row of the log's width, the one not yet full
+    // included: one row per line.
+    QVERIFY2(s.log.rowCount() == 8, qPrintable(rowsIn(s.log)));
     for (int row = 0; row < s.log.rowCount(); ++row) {
         const int w = s.log.fontMetrics().horizontalAdvance(s.log.rowText(row));
         QVERIFY2(w <= s.log.viewport()->width(), qPrintable(rowsIn(s.log)));
@@ -518,7 +533,7 @@ void TstLog::viewsAtLineBoundaries()
     QFETCH(QString, then);
     QFETCH(QByteArray, after);
     QFETCH(QString, shown);
-    ShownLog s;
+    ShownLog s(kWideLog);
     viewChoices(s.log, first);
     s.log.appendRaw(before);
     if (!then.isEmpty())
@@ -639,10 +654,10 @@ void TstLog::columnsLineUp()
                                 QStringLiteral("0"), QStringLiteral("|"), QStringLiteral(" ")})
         QCOMPARE(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QStringLiteral("M")));
     viewChoices(s.log, QStringLiteral("Hexadecimal"));
-    s.log.appendRaw(QByteArray("iiiiiiiiiiiiiiiiWWWWWWWWWWWWWWWW"));
-    // Both rows wrap alike: each of their rows is as wide as the other's.
+    s.log.appendRaw(QByteArray("iiiiiiiiWWWWWWWW"));
+    // The rows of narrow and wide characters are as wide as each other.
     const QStringList all = s.log.toPlainText().split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.size(), 4);
     QCOMPARE(metrics.horizontalAdvance(all[0]), metrics.horizontalAdvance(all[1]));
 }
 

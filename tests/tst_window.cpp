@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 const QByteArray kMark = QByteArrayLiteral("\xC2\xA7");
@@ -74,6 +75,36 @@ bool chooseLogView(LogView& log, const QString& caption)
         }
     return false;
 }
+// The system's port list as it comes: the extra ports at once, the rest a
+// moment after the window asked (on a worker thread).
+class LatePorts final : public PortEnumerator {
+public:
+    explicit LatePorts(std::shared_ptr<PortSet> set, QStringList early)
+        : m_set(std::move(set))
+        , m_early(std::move(early))
+    {
+    }
+    QStringList ports() override { return m_listed ? m_set->names : m_early; }
+    void whenListed(const std::function<void()>& then) override
+    {
+        QTimer::singleShot(300, [this, then] {
+            m_listed = true;
+            then();
+        });
+    }
+
+private:
+    std::shared_ptr<PortSet> m_set;
+    QStringList m_early;
+    bool m_listed = false;
+};
+
+// A fresh board of these options on the rig's line, as another board on
+// the same port.
+void swapBoard(WindowRig& rig, const BoardOptions& options)
+{
+    rig.line->board = BoardLogic(options);
+}
 } // namespace
 
 class TstWindow : public QObject {
@@ -108,6 +139,14 @@ private slots:
     void boardSpellingNumbersOtherwiseIsWritten_data();
     void boardSpellingNumbersOtherwiseIsWritten();
     void monitorViewsFromTheLogMenu();
+    void portShownIsPortOpenedFromTheFirstPaint();
+    void noPortNoExchangeButtons();
+    void boxesComeWithTheVerdictAndTheirOwnLines();
+    void lossSaidAfterTheStepItEnded();
+    void focusStaysOffTheLinkDuringAWrite();
+    void logGrowsWithTheWindow();
+    void menuFoundWithoutRightClick();
+    void demoBoardChangesEveryControl();
 };
 
 void TstWindow::initialState()
@@ -124,7 +163,8 @@ void TstWindow::initialState()
     QCOMPARE(ui(f).Label9->text(), QStringLiteral("........."));
     QCOMPARE(ui(f).Button2->text(), QStringLiteral("1.Ler"));
     QCOMPARE(ui(f).Button1->text(), QStringLiteral("2.Gravar"));
-    QVERIFY(ui(f).Button2->isEnabled());
+    // No port listed: nothing to read from yet.
+    QVERIFY(!ui(f).Button2->isEnabled());
     QVERIFY(!ui(f).Button1->isEnabled());
     QCOMPARE(ui(f).Label3->text(), "Sensibilidade:" + blanks(17) + "( 5 )");
     QCOMPARE(ui(f).Label4->text(), "Tempo Relaxamento - rabicho:" + blanks(2) + "( 1200ms )");
@@ -277,7 +317,10 @@ void TstWindow::panelRevealWidensWindow()
     const QSize wide = f.size();
     ui(f).MenuItem1->trigger();
     QCOMPARE(f.size(), wide);
-    QVERIFY(f.minimumSize() == f.maximumSize());
+    // From then on the window may grow (the log with it), never shrink
+    // below its designed size.
+    QCOMPARE(f.minimumSize(), wide);
+    QVERIFY(f.maximumSize().width() > wide.width() && f.maximumSize().height() > wide.height());
 }
 
 void TstWindow::textsFromControls()
@@ -740,8 +783,8 @@ void TstWindow::outcomeLineAfterEveryAction()
         QCOMPARE(reader->text(QAccessible::Name), line->toolTip());
         // Its words are painted whole in its room, which lies clear of the
         // caption and inside the window, whose size stays as designed.
-        QVERIFY(line->fontMetrics().horizontalAdvance(line->text())
-                <= line->contentsRect().width());
+        QVERIFY(!line->text().contains(u'…'));
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
         QVERIFY(!line->geometry().intersects(
             QRect(ui(f).Label3->pos(),
                   QSize(ui(f).Label3->fontMetrics().horizontalAdvance(ui(f).Label3->text()),
@@ -753,7 +796,9 @@ void TstWindow::outcomeLineAfterEveryAction()
     };
 
     ui(f).Button2->click();
-    QCOMPARE(line->text(), QStringLiteral("Lendo…"));
+    QVERIFY2(line->text() == QStringLiteral("Lendo a placa em FAKE0…")
+                 || line->text() == QStringLiteral("Lendo…"),
+             qPrintable(line->text()));
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
     check(QStringLiteral("Lido de FAKE0"), QStringLiteral("Lido"));
 
@@ -763,7 +808,9 @@ void TstWindow::outcomeLineAfterEveryAction()
     check(QStringLiteral("Lido de FAKE0"), QStringLiteral("Lido"));
 
     ui(f).Button1->click();
-    QCOMPARE(line->text(), QStringLiteral("Gravando…"));
+    QVERIFY2(line->text() == QStringLiteral("Gravando na placa em FAKE0…")
+                 || line->text() == QStringLiteral("Gravando…"),
+             qPrintable(line->text()));
     QTRY_VERIFY2_WITH_TIMEOUT(ui(f).Button2->isEnabled(),
                               qPrintable(ui(f).Memo1->toPlainText()
                                          + rig.dialogs->messages.join(u'|')
@@ -1030,19 +1077,24 @@ void TstWindow::monitorViewsFromTheLogMenu()
     QCOMPARE(shown[0], asText);
     QCOMPARE(shown[3], asText);
 
-    // Hex: rows of 16 bytes with their text beside, the last one as far as
-    // it goes; together they are the bytes that came.
+    // Hex: rows of 16, 8 or 4 bytes (as many as the log's width holds) with
+    // their text beside, the last one as far as it goes; together they are
+    // the bytes that came.
     const QRegularExpression hexRow(
         QStringLiteral("^((?:[0-9a-f]{2} )*[0-9a-f]{2}) *  \\|([ -~]{1,16})\\|$"));
     const QStringList rows = shown[1].split(u'\n');
     QByteArray bytes;
+    qsizetype rowBytes = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QRegularExpressionMatch row = hexRow.match(rows[i]);
         QVERIFY2(row.hasMatch(), qPrintable(shown[1]));
         const QByteArray in = QByteArray::fromHex(row.captured(1).toLatin1());
         QCOMPARE(row.captured(2).size(), in.size());
+        if (i == 0)
+            rowBytes = in.size();
+        QVERIFY2(rowBytes == 4 || rowBytes == 8 || rowBytes == 16, qPrintable(shown[1]));
         if (i + 1 < rows.size())
-            QCOMPARE(in.size(), 16);
+            QCOMPARE(in.size(), rowBytes);
         bytes += in;
     }
     QCOMPARE(bytes, report);
@@ -1064,6 +1116,367 @@ void TstWindow::monitorViewsFromTheLogMenu()
         unstamped += timed.captured(2) + u'\n';
     }
     QCOMPARE(unstamped, asText);
+}
+
+void TstWindow::portShownIsPortOpenedFromTheFirstPaint()
+{
+    // 1.Ler pressed as soon as the window shows, while the system's list is
+    // still coming: the port the selector shows is the one the read opens.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
+    MainWindowServices services;
+    services.serial = std::make_unique<FakeSerialLink>(rig.line);
+    services.ports = std::make_unique<LatePorts>(rig.ports, QStringList{QStringLiteral("FAKE0")});
+    services.dialogs = std::make_unique<RecordingDialogs>(rig.dialogs);
+    services.adapters = std::make_unique<MemoryAdapters>(rig.remembered);
+    // The adapter a board last answered on comes only with the late list.
+    *rig.remembered = {QStringLiteral("port:FAKE1"), QStringLiteral("FAKE1")};
+    MainWindow f(std::move(services));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QComboBox* selector = ui(f).cmbSerial;
+    const QString shown = selector->currentData().toString();
+    QCOMPARE(shown, QStringLiteral("FAKE0"));
+    QVERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QVERIFY2(rig.dialogs->messages.isEmpty(), qPrintable(rig.dialogs->details.join(u'|')));
+    QCOMPARE(rig.line->openedDevice, shown);
+    // The late list came during the read: the selector stays on the port
+    // read, which it shows until the read ends.
+    QTest::qWait(400);
+    QCOMPARE(selector->currentData().toString(), shown);
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    QCOMPARE(selector->currentData().toString(), shown);
+    QCOMPARE(selector->count(), 2);
+}
+
+void TstWindow::noPortNoExchangeButtons()
+{
+    WindowRig rig;
+    MainWindow& f = rig.make();
+    f.show();
+    // No port at all: nothing to read from.
+    QCOMPARE(ui(f).cmbSerial->count(), 0);
+    QVERIFY(!ui(f).Button2->isEnabled() && !ui(f).Button1->isEnabled());
+
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    // A live port is never dropped from the list by the exchanges on it.
+    for (int i = 0; i < 3; ++i) {
+        ui(f).Button2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 10000);
+        QTest::qWait(250); // some of the list's ticks
+        QCOMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("FAKE0"));
+    }
+    QVERIFY(ui(f).Button1->isEnabled());
+
+    // Unplugged: the buttons that need the port are disabled, the line says so.
+    rig.ports->names.clear();
+    QTRY_VERIFY(!ui(f).Button2->isEnabled());
+    QVERIFY(!ui(f).Button1->isEnabled() && !ui(f).ToggleBox1->isEnabled());
+    auto* line = f.findChild<QLabel*>(QStringLiteral("resultado"));
+    QVERIFY2(line->isVisible() && line->text().startsWith(QStringLiteral("Adaptador ")),
+             qPrintable(line->text()));
+    QVERIFY2(line->toolTip().startsWith(QStringLiteral("Adaptador de FAKE0 desconectado às")),
+             qPrintable(line->toolTip()));
+    QVERIFY(ui(f).Memo1->toPlainText().contains(QStringLiteral("Adaptador desconectado: FAKE0")));
+
+    // Back: chosen again, usable again, and the line no longer says it is gone.
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    QVERIFY(ui(f).Button1->isEnabled() && ui(f).ToggleBox1->isEnabled());
+    QCOMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("FAKE0"));
+    QVERIFY(line->isHidden());
+}
+
+void TstWindow::boxesComeWithTheVerdictAndTheirOwnLines()
+{
+    // Each box of an exchange comes once the line and the bar say how it
+    // ended, and its details hold that exchange's lines only.
+    BoardOptions badField;
+    badField.badField = true;
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(badField);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    f.show();
+    auto* line = f.findChild<QLabel*>(QStringLiteral("resultado"));
+    auto* bar = f.findChild<QProgressBar*>(QStringLiteral("progresso"));
+    QStringList seen; // the line as each box opened
+    rig.dialogs->whileOpen = [&](const QString& text) {
+        seen.append(
+            text + QStringLiteral(" | ") + line->text()
+            + (bar->isVisible() && bar->maximum() == 0 ? QStringLiteral(" | busy") : QString()));
+    };
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs->errors.size(), 1, 10000);
+    const QRegularExpression failed(QStringLiteral("\\| Leitura (de FAKE0 )?falhou às "));
+    QVERIFY2(seen.last().contains(failed), qPrintable(seen.last()));
+
+    // The other board does not answer: its box says so, its details are
+    // its own read, and the log keeps a line of its failure.
+    BoardOptions silent;
+    silent.silent = true;
+    swapBoard(rig, silent);
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.dialogs->messages.contains(QStringLiteral("Dispositivo sem resposta!")), 10000);
+    QVERIFY2(seen.last().contains(failed) && !seen.last().endsWith(QStringLiteral("busy")),
+             qPrintable(seen.last()));
+    const QString details = rig.dialogs->serialLogs.last();
+    QVERIFY2(!details.contains(QStringLiteral("Sensibilidade")), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("Leitura de FAKE0 falhou às"))
+                 && details.contains(QStringLiteral("a placa não respondeu")),
+             qPrintable(details));
+    const QString log = ui(f).Memo1->toPlainText();
+    QVERIFY2(log.contains(QRegularExpression(QStringLiteral(
+                 "Leitura de FAKE0 falhou às \\d\\d:\\d\\d: a placa não respondeu"))),
+             qPrintable(log));
+
+    // A write that goes well: the box comes when the window says it is
+    // written, the bar full.
+    swapBoard(rig, {});
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    QList<int> barAtBox;
+    rig.dialogs->whileOpen = [&](const QString& text) {
+        seen.append(text + QStringLiteral(" | ") + line->text());
+        barAtBox = {bar->isVisible(), bar->value(), bar->maximum()};
+    };
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.dialogs->messages.contains(QStringLiteral("Configurações enviadas com sucesso!")),
+        20000);
+    QVERIFY2(seen.last().contains(QStringLiteral("| Gravado ")), qPrintable(seen.last()));
+    QCOMPARE(barAtBox, (QList<int>{1, 1, 1}));
+    const QString written = rig.dialogs->serialLogs.last();
+    QVERIFY2(written.startsWith(QStringLiteral("Gravando "))
+                 && written.contains(QStringLiteral("Verificado"))
+                 && !written.contains(QStringLiteral("Lido de")),
+             qPrintable(written));
+}
+
+void TstWindow::lossSaidAfterTheStepItEnded()
+{
+    // The adapter is pulled while the board acknowledges the settings: the
+    // log says the step's answer, then the loss, then the write's failure;
+    // once the list drops the port the line says the adapter is gone.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    auto link = std::make_unique<FakeSerialLink>(rig.line);
+    FakeSerialLink* wire = link.get();
+    MainWindow& f = rig.make(std::move(link));
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    auto* engine = f.findChild<ExchangeEngine*>(QStringLiteral("engine"));
+    connect(engine, &ExchangeEngine::logData, wire, [&](const QByteArray& bytes) {
+        if (bytes == f.settingsText())
+            QTimer::singleShot(0, wire, [&] {
+                wire->loseLine(QStringLiteral("o dispositivo foi removido"));
+                rig.ports->names.clear();
+            });
+    });
+    ui(f).Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled() || ui(f).cmbSerial->count() == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(f).Button1->isEnabled() && ui(f).cmbSerial->count() == 0, 5000);
+    const QStringList lines = ui(f).Memo1->toPlainText().split(u'\n');
+    const auto at = [&](const QString& start) {
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(start))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype answer = at(QStringLiteral("CONFOK"));
+    const qsizetype loss = at(QStringLiteral("Conexão perdida com a porta serial"));
+    const qsizetype failed = at(QStringLiteral("Gravação em FAKE0 falhou às"));
+    QVERIFY2(answer >= 0 && answer < loss && loss < failed, qPrintable(lines.join(u'\n')));
+    auto* line = f.findChild<QLabel*>(QStringLiteral("resultado"));
+    QTRY_VERIFY2(line->toolTip().contains(QStringLiteral("o adaptador foi desconectado")),
+                 qPrintable(line->toolTip()));
+    QVERIFY2(line->toolTip().startsWith(QStringLiteral("Gravação em FAKE0 falhou às")),
+             qPrintable(line->toolTip()));
+}
+
+void TstWindow::focusStaysOffTheLinkDuringAWrite()
+{
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    // A keyboard user starts the write from its button.
+    ui(f).Button1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), ui(f).Button1);
+    QStringList focused;
+    connect(f.findChild<ExchangeEngine*>(QStringLiteral("engine")), &ExchangeEngine::progress, &f,
+            [&] {
+                QWidget* w = QApplication::focusWidget();
+                focused.append(w ? w->objectName() : QStringLiteral("(nenhum)"));
+            });
+    QTest::keyClick(ui(f).Button1, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    QVERIFY(!focused.isEmpty());
+    QVERIFY2(!focused.contains(QStringLiteral("Label6")), qPrintable(focused.join(u',')));
+    QVERIFY(ui(f).Label6->frameStyle() == QFrame::NoFrame);
+    QCOMPARE(QApplication::focusWidget(), ui(f).Button1);
+}
+
+void TstWindow::logGrowsWithTheWindow()
+{
+    // At its smallest (the window as designed) and larger: paths break only
+    // after a folder separator, hex rows hold whole groups of bytes.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    f.showTroubleshooting();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QSize designed = f.size();
+    QCOMPARE(f.minimumSize(), designed);
+    LogView& log = *ui(f).Memo1;
+    // Names that fit a row at the smallest size; the settings file's own
+    // name (27 characters) fits only a larger log.
+    const QString shortNames = QStringLiteral("/home/usuario/.local/share/Quelmaro/ajustes.json");
+    const QString longName =
+        QStringLiteral("/home/usuario/.local/share/Quelmaro/quelmaro-configuracoes.json");
+    chooseLogView(log, QStringLiteral("Hexadecimal"));
+    ui(f).ToggleBox1->click();
+    const QByteArray report = rig.line->board.bootOutput();
+    QTRY_VERIFY_WITH_TIMEOUT(log.toPlainText().count(u'|') >= 2 * (report.size() / 16), 5000);
+    ui(f).ToggleBox1->click();
+    log.addLine(QStringLiteral("Configurações salvas em ") + shortNames);
+    log.addLine(QStringLiteral("Configurações abertas de ") + longName);
+
+    const QRegularExpression hexRow(
+        QStringLiteral("^((?:[0-9a-f]{2} )*[0-9a-f]{2}) *  \\|([ -~]+)\\|$"));
+    const auto check = [&](int* rowBytes, const QStringList& lines) {
+        QStringList rows;
+        for (int i = 0; i < log.rowCount(); ++i)
+            rows.append(log.rowText(i));
+        QString joined = rows.join(u'\n');
+        // A path's rows end at a blank or a folder separator.
+        for (const QString& whole : lines) {
+            const QString start = whole.section(u' ', 0, 1);
+            const qsizetype first =
+                rows.indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
+            QVERIFY2(first >= 0, qPrintable(joined));
+            QString line;
+            for (qsizetype i = first; !line.endsWith(QStringLiteral(".json")); ++i) {
+                QVERIFY2(i == first || rows[i - 1].endsWith(u'/') || rows[i - 1].endsWith(u' '),
+                         qPrintable(joined));
+                line += rows[i];
+            }
+            QCOMPARE(line, whole);
+        }
+        // Hex rows: whole, of one width, 16, 8 or 4 bytes; the report whole.
+        QByteArray bytes;
+        *rowBytes = 0;
+        const qsizetype hexStart = rows.indexOf(hexRow);
+        QVERIFY2(hexStart >= 0, qPrintable(joined));
+        for (qsizetype r = hexStart; r < rows.size(); ++r) {
+            const QRegularExpressionMatch m = hexRow.match(rows[r]);
+            if (!m.hasMatch())
+                break; // the log's own line after the monitor
+            const QByteArray in = QByteArray::fromHex(m.captured(1).toLatin1());
+            if (*rowBytes == 0)
+                *rowBytes = int(in.size());
+            QVERIFY2(QList<int>({4, 8, 16}).contains(*rowBytes), qPrintable(joined));
+            QVERIFY(in.size() <= *rowBytes);
+            QCOMPARE(m.captured(2).size(), in.size());
+            QVERIFY(log.fontMetrics().horizontalAdvance(rows[r]) <= log.viewport()->width());
+            bytes += in;
+        }
+        QCOMPARE(bytes, report);
+    };
+    int narrow = 0;
+    check(&narrow, {QStringLiteral("Configurações salvas em ") + shortNames});
+    if (QTest::currentTestFailed())
+        return;
+    const QSize logBefore = log.size();
+    f.resize(designed + QSize(420, 160));
+    QTRY_COMPARE(log.size(), logBefore + QSize(420, 160));
+    int wide = 0;
+    check(&wide,
+          {QStringLiteral("Configurações salvas em ") + shortNames,
+           QStringLiteral("Configurações abertas de ") + longName});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(wide > narrow, qPrintable(QStringLiteral("%1 then %2").arg(narrow).arg(wide)));
+    QCOMPARE(wide, 16);
+}
+
+void TstWindow::menuFoundWithoutRightClick()
+{
+    // A menu button on the window itself holds what the buttons' right-click
+    // menu holds, with the same shortcuts, clear of the described controls.
+    WindowRig rig;
+    MainWindow& f = rig.make();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* button = f.findChild<QToolButton*>(QStringLiteral("menuJanela"));
+    QVERIFY(button && button->isVisible());
+    QVERIFY(f.rect().contains(button->geometry()));
+    QCOMPARE(button->menu(), ui(f).PopupMenu1);
+    QStringList entries;
+    for (QAction* a : button->menu()->actions())
+        entries.append(a->text() + u' ' + a->shortcut().toString());
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("Troubleshooting "),
+                          QStringLiteral("Salvar configurações… Ctrl+S"),
+                          QStringLiteral("Abrir configurações… Ctrl+O"),
+                          QStringLiteral("Restaurar cópia de segurança… ")}));
+    for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == button || w->isHidden() || w == ui(f).Label2)
+            continue;
+        QVERIFY2(!w->geometry().intersects(button->geometry()), qPrintable(w->objectName()));
+    }
+    // The title's caption stays clear of it.
+    const QLabel* title = ui(f).Label2;
+    const int titleWidth = title->fontMetrics().horizontalAdvance(title->text());
+    QVERIFY(title->geometry().center().x() + titleWidth / 2 < button->geometry().left());
+    bool opened = false;
+    QTimer::singleShot(100, ui(f).PopupMenu1, [&] {
+        opened = ui(f).PopupMenu1->isVisible();
+        ui(f).PopupMenu1->close();
+    });
+    button->click(); // the menu's own loop, until it closes
+    QVERIFY(opened);
+}
+
+void TstWindow::demoBoardChangesEveryControl()
+{
+    // scripts/run --demo's board: a read changes every control the window
+    // shows, so that one sees it came from the board.
+    QString error;
+    const BoardOptions demo = ParseBoardOptions({QStringLiteral("--demo")}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    WindowRig rig;
+    rig.line = std::make_shared<FakeLine>(demo);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    const auto shown = [&] {
+        return QStringList{QString::number(ui(f).sensibilidade->value()),
+                           QString::number(ui(f).relaxamento->value()),
+                           QString::number(ui(f).antiloop->value()),
+                           QString::number(ui(f).CheckBox1->isChecked()),
+                           ui(f).ComboBox1->currentText(),
+                           QString::number(ui(f).chkbeacon->isChecked()),
+                           ui(f).edtcallsign->text(),
+                           ui(f).cmbIntervalo->currentText()};
+    };
+    const QStringList before = shown();
+    QTRY_VERIFY(ui(f).Button2->isEnabled());
+    ui(f).Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    const QStringList after = shown();
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QVERIFY2(after[i] != before[i], qPrintable(before.join(u',') + " / " + after.join(u',')));
 }
 
 QTEST_MAIN(TstWindow)

@@ -131,6 +131,8 @@ void TstWindowFiles::restoreOpensTheChosenBackup()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("backups"));
     WindowRig rig;
+    // A port to write to: without one 2.Gravar stays disabled.
+    rig.ports->names = {QStringLiteral("FAKE0")};
     MainWindow& f = rig.make();
     f.setBackupFolder(folder);
     auto* restore = f.findChild<QAction*>(QStringLiteral("restaurarCopia"));

@@ -12,6 +12,7 @@ struct DialogLog {
     QStringList details;             // one per message, empty when it had none
     QList<Dialogs::Details> offered; // what each message's details button offers
     QList<Dialogs::Icon> icons;      // each message's icon
+    QStringList serialLogs;          // what each message's details button shows
     QStringList errors;
     QStringList questions;
     QStringList questionDetails; // one per question, empty when it had none
@@ -38,6 +39,7 @@ public:
         m_log->icons.append(icon);
         m_log->details.append(detail);
         m_log->offered.append(details);
+        m_log->serialLogs.append(details == Details::SerialLog ? serialLog() : QString());
         if (m_log->whileOpen)
             m_log->whileOpen(text);
     }

@@ -148,6 +148,10 @@ struct Options {
                        "digit).")
             .arg(kSettingsLength),
         "chars"};
+    QCommandLineOption demo{"demo",
+                            "Start with settings of its own, none of them the window's initial "
+                            "values, so that a read visibly changes the window (scripts/run "
+                            "--demo); --settings and --identifier still take precedence."};
     QCommandLineOption silent{"silent", "Never print or answer anything."};
     QCommandLineOption refuse{"refuse", "Refuse settings (no acknowledgement, nothing stored)."};
     QCommandLineOption badField{"bad-field", "Report the sensitivity as \"Z5\"."};
@@ -175,8 +179,9 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOption(cwDelay);
-        parser.addOptions({settings, oddSettings, identifier, silent, refuse, badField, storeWrong,
-                           flagsAsZero, noCw, slow, bootDelay, hangupAfter, modemLines});
+        parser.addOptions({settings, oddSettings, identifier, demo, silent, refuse, badField,
+                           storeWrong, flagsAsZero, noCw, slow, bootDelay, hangupAfter,
+                           modemLines});
     }
 };
 
@@ -219,6 +224,12 @@ BoardOptions ParseBoardOptions(const QStringList& args, QString* error)
     }
 
     BoardOptions result;
+    if (parser.isSet(o.demo)) {
+        // Sensitivity 18, 800 ms, anti-loop 150 ms, roger beep on, beep 5,
+        // full wave, debug on; identifier on, PU2VOX every 30 minutes.
+        result.settings = "1808001501411";
+        result.identifier = "1PU2VOX2";
+    }
     if (parser.isSet(o.settings)) {
         const QByteArray value = parser.value(o.settings).toLatin1();
         if (value.size() != kSettingsLength || !allDigits(value)) {

@@ -82,7 +82,7 @@ private:
 
 // Reads the quelmaro-board command line (without the program name):
 // --settings 13 digits, --odd-settings 13 printable characters, --identifier 8 printable ASCII
-// characters, --cw-delay MS, --silent,
+// characters, --demo (settings of its own, for scripts/run --demo), --cw-delay MS, --silent,
 // --refuse, --bad-field, --store-wrong, --flags-as-zero, --no-cw, --slow (3 bytes every 30 ms),
 // --boot-delay MS, --hangup-after MS, --modem-lines PATH. On a bad option, sets *error and
 // returns the defaults.

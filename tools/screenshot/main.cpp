@@ -1,19 +1,27 @@
 // Renders the window to a PNG for the README and for checking captions at
-// any density: quelmaro-screenshot OUT.png [--troubleshooting] [--after-write]
-// [--after-read] [--backups] [--ports]
+// any density: quelmaro-screenshot OUT.png [--troubleshooting] [--after-read]
+// [--after-write] [--failed-read] [--size WxH] [--backups] [--ports]
 // Runs under any platform plugin, offscreen included (set QT_SCALE_FACTOR or
-// QT_FONT_DPI for other densities).
-//   --after-write  two-digit values, then "2.Gravar" against the simulated
-//                  board (quelmaro-board) until the write has finished: the
-//                  captions that grow with what the window shows
+// QT_FONT_DPI for other densities). What a picture shows is the same on
+// every run (the ports of a machine made up for it, the board in the
+// program, a fixed time), so that the pictures in docs/ are compared with
+// fresh ones by a test and cannot go stale (the build's "docs" target makes
+// them again).
+//   --troubleshooting  the panel opened, as its menu item opens it
 //   --after-read   "1.Ler" against the simulated board: the outcome line
+//   --after-write  "1.Ler", two-digit values, then "2.Gravar" until the
+//                  write has finished, with the panel and its log
+//   --failed-read  "1.Ler" against a board that does not answer, with the
+//                  panel and its log
+//   --size WxH     the window made that large (the log grows with it)
 //   --backups      the list of "Restaurar cópia de segurança…" over a few
 //                  backups made for the picture
 //   --ports        the port list dropped down, three adapters a machine
 //                  may have, each named by its path and what it is
 #include "BackupList.h"
 #include "Backups.h"
-#include "BoardProcess.h"
+#include "FakeSerialLink.h"
+#include "LogView.h"
 #include "MainWindow.h"
 #include "WindowControls.h"
 
@@ -23,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,17 +50,11 @@ public:
     ErrorChoice error(const QString&) override { return ErrorChoice::Ignore; }
 };
 
-// The port list of the simulated board only.
-class BoardPort final : public PortEnumerator {
+// No adapter remembered, and none kept: a picture is not the user's.
+class NoAdapterMemory final : public AdapterMemory {
 public:
-    explicit BoardPort(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    QStringList ports() override { return {m_path}; }
-
-private:
-    QString m_path;
+    RememberedAdapter recall() const override { return {}; }
+    void remember(const RememberedAdapter&) override { }
 };
 
 // Ports as a machine with a CAT cable, the board's adapter and a built-in
@@ -68,6 +71,34 @@ public:
         return {name, "/dev/ttyS0", {}, {}, {}, 0, 0};
     }
 };
+
+// The time every picture is taken at.
+const QDateTime kPictureTime(QDate(2026, 12, 16), QTime(10, 42, 55));
+
+// Runs the event loop until the exchange the click started has ended.
+void waitForExchange(QPushButton* button, QWidget* free)
+{
+    button->click();
+    QElapsedTimer clock;
+    clock.start();
+    // Done when the other button is usable again.
+    while (!free->isEnabled() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The log as the person would see it, but for what changes from run to run:
+// a backup is named after the moment it was made, and kept where the
+// picture's made-up home would keep it.
+void steadyLog(LogView* log, const QString& backupFolder)
+{
+    QString text = log->toPlainText();
+    text.replace(backupFolder, QStringLiteral("/home/ana/.local/share/Quelmaro/backups"));
+    text.replace(QRegularExpression(QStringLiteral("quelmaro-\\d{8}-\\d{6}-")),
+                 kPictureTime.toString(QStringLiteral("'quelmaro-'yyyyMMdd-HHmmss-")));
+    log->clearLog();
+    for (const QString& line : text.split(u'\n'))
+        log->addLine(line);
+}
 
 // A few backups, as weeks of writes leave them.
 QList<BackupEntry> pictureBackups(const QString& folder)
@@ -119,46 +150,48 @@ int main(int argc, char* argv[])
         QApplication::exec();
         return rc;
     }
-    std::unique_ptr<BoardProcess> board;
+    const bool failedRead = args.contains(QStringLiteral("--failed-read"));
+    const bool withBoard = afterWrite || afterRead || failedRead;
     MainWindowServices services;
-    if (args.contains(QStringLiteral("--ports")))
-        services.ports = std::make_unique<MachinePorts>();
-    if (afterWrite || afterRead) {
-        board = std::make_unique<BoardProcess>();
-        if (!board->ok()) {
-            qWarning("the simulated board did not start");
-            return 1;
-        }
-        services.ports = std::make_unique<BoardPort>(board->path());
+    services.ports = std::make_unique<MachinePorts>();
+    services.now = [] { return kPictureTime; };
+    services.adapters = std::make_unique<NoAdapterMemory>();
+    // The simulated board in the program, on the CH340 adapter's port (a
+    // silent one for the failed read).
+    BoardOptions board;
+    board.silent = failedRead;
+    const auto line = std::make_shared<FakeLine>(board);
+    line->openableDevices = {QStringLiteral("/dev/ttyUSB0")};
+    services.serial = std::make_unique<FakeSerialLink>(line);
+    if (withBoard)
         services.dialogs = std::make_unique<AnsweredDialogs>();
-    }
+    QTemporaryDir backups;
     MainWindow mainWindow(std::move(services));
+    mainWindow.setBackupFolder(backups.path());
     WindowControls c(mainWindow);
     // The panel opened as a user opens it: the buttons' popup menu item.
-    if (args.contains(QStringLiteral("--troubleshooting")) || afterWrite)
+    const bool panel =
+        args.contains(QStringLiteral("--troubleshooting")) || afterWrite || failedRead;
+    if (panel)
         c.MenuItem1->trigger();
     mainWindow.show();
+    const qsizetype sizeAt = args.indexOf(QStringLiteral("--size"));
+    if (sizeAt > 0 && sizeAt + 1 < args.size()) {
+        const QStringList wh = args.at(sizeAt + 1).split(u'x');
+        mainWindow.resize(wh.value(0).toInt(), wh.value(1).toInt());
+    }
+    if (withBoard)
+        waitForExchange(c.Button2, c.Button2);
     if (afterWrite) {
         c.sensibilidade->setValue(25);
         c.antiloop->setValue(50);
         c.relaxamento->setValue(2000);
         c.chkbeacon->setChecked(true);
         c.edtcallsign->setText(QStringLiteral("PY2XX"));
-        c.Button1->setEnabled(true); // as after a read
-        c.Button1->click();
-        QElapsedTimer clock;
-        clock.start();
-        // Done when the buttons are back.
-        while (!c.Button2->isEnabled() && clock.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        waitForExchange(c.Button1, c.Button2);
     }
-    if (afterRead) {
-        c.Button2->click();
-        QElapsedTimer clock;
-        clock.start();
-        while (!c.Button1->isEnabled() && clock.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    if (panel)
+        steadyLog(mainWindow.findChild<LogView*>(QStringLiteral("Memo1")), backups.path());
     const bool dropped = args.contains(QStringLiteral("--ports"));
     int rc = 1;
     // A few ticks so that the enable rules have run, as a user would see it.
