@@ -24,6 +24,8 @@ QString portToolTip(const PortDetails& d)
         lines.append(QStringLiteral("Fabricante: ") + d.manufacturer);
     if (!d.serialNumber.isEmpty())
         lines.append(QStringLiteral("Número de série: ") + d.serialNumber);
+    if (!UsbIds(d).isEmpty())
+        lines.append(QStringLiteral("ID USB: ") + UsbIds(d));
     for (QString& line : lines)
         line = line.toHtmlEscaped();
     return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>"))

@@ -9,11 +9,6 @@ namespace {
 const QString kIdentityKey = QStringLiteral("board/adapter");
 const QString kPortKey = QStringLiteral("board/port");
 
-QString hex4(quint16 id)
-{
-    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
-}
-
 // The listed ports that are the remembered adapter. Several when it has no
 // serial number and a twin of its model is plugged in too.
 QList<PortDetails> matches(const QList<PortDetails>& ports, const RememberedAdapter& last)
@@ -64,9 +59,9 @@ QString AdapterIdentity(const PortDetails& port)
     const bool usb = IsUsbAdapter(port);
     if (usb && !port.serialNumber.isEmpty())
         return QStringLiteral("usb:%1:%2:%3")
-            .arg(hex4(port.vendorId), hex4(port.productId), port.serialNumber);
+            .arg(UsbIdText(port.vendorId), UsbIdText(port.productId), port.serialNumber);
     if (usb)
-        return QStringLiteral("usb:%1:%2").arg(hex4(port.vendorId), hex4(port.productId));
+        return QStringLiteral("usb:%1:%2").arg(UsbIdText(port.vendorId), UsbIdText(port.productId));
     if (!port.serialNumber.isEmpty())
         return QStringLiteral("serial:") + port.serialNumber;
     return QStringLiteral("port:") + port.name;
@@ -109,6 +104,18 @@ PortDetails FindPort(const QList<PortDetails>& ports, const QString& pathOrName)
 bool IsUsbAdapter(const PortDetails& port)
 {
     return port.vendorId != 0;
+}
+
+QString UsbIdText(quint16 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+QString UsbIds(const PortDetails& port)
+{
+    if (!IsUsbAdapter(port))
+        return {};
+    return UsbIdText(port.vendorId) + u':' + UsbIdText(port.productId);
 }
 
 RememberedAdapter RememberAdapter(const PortDetails& port)

@@ -66,6 +66,7 @@ private slots:
     void identity();
     void label_data();
     void label();
+    void usbIds();
     void choice_data();
     void choice();
     void refusalListsTheCandidates();
@@ -122,6 +123,18 @@ void TstPortChoice::label()
     QFETCH(PortDetails, port);
     QFETCH(QString, label);
     QCOMPARE(PortLabel(port), label);
+}
+
+// As lsusb and every datasheet write them: "0403:6001", never "403:6001".
+void TstPortChoice::usbIds()
+{
+    QCOMPARE(UsbIds(ftdi(QStringLiteral("ttyUSB0"), {})), QStringLiteral("0403:6001"));
+    QCOMPARE(UsbIds(ch340(QStringLiteral("ttyUSB1"))), QStringLiteral("1a86:7523"));
+    QCOMPARE(UsbIds(port(QStringLiteral("ttyX"), {}, {}, 0x000f, 0x0001)),
+             QStringLiteral("000f:0001"));
+    QCOMPARE(UsbIdText(0x403), QStringLiteral("0403"));
+    // No ids: no USB adapter, nothing to show.
+    QCOMPARE(UsbIds(plain(QStringLiteral("ttyS0"))), QString());
 }
 
 void TstPortChoice::choice_data()

@@ -326,6 +326,9 @@ void TstPorts::portsNamedByPathAndAdapter()
     QVERIFY2(QStringLiteral("/dev/ttyUSB0").endsWith(selector->shownText().remove(QChar(0x2026))),
              qPrintable(selector->shownText()));
     QVERIFY(selector->toolTip().contains(QStringLiteral("/dev/ttyUSB0 — USB-SERIAL CH340")));
+    // The USB ids as people know them, four hex digits each.
+    QVERIFY2(selector->toolTip().contains(QStringLiteral("ID USB: 1a86:7523")),
+             qPrintable(selector->toolTip()));
     // Dropped down, the list is as wide as the whole name.
     selector->showPopup();
     QAbstractItemView* list = selector->view();
