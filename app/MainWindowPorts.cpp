@@ -69,6 +69,7 @@ QString MainWindow::refreshPortList()
     }
     portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findData(selected));
     fitPortList();
+    m_portDetailsKey = PortListKey(*m_ports, names);
     return PortListText(names);
 }
 
@@ -131,18 +132,27 @@ void MainWindow::pollPorts()
         const int indexBefore = portSelector->currentIndex();
         if (serialLink->active())
             return;
-        if (PortListText(m_ports->ports()) == m_portListText)
+        const QStringList names = m_ports->ports();
+        if (PortListText(names) == m_portListText
+            && PortListKey(*m_ports, names) == m_portDetailsKey)
             return;
         m_portListText = refreshPortList();
         // Nothing was selected (the port in use went away before): the port
         // the settings came from if it is back, the remembered adapter,
-        // else the first port. The port the settings came from also comes
+        // else the first port. The port the settings came from, or the
+        // remembered adapter once the system tells what it is, also comes
         // back over one the window chose meanwhile.
         const SettingsOrigin& origin = m_settings.origin;
+        const PortChoice remembered = ChoosePortForWindow(m_portDetails, m_adapters->recall());
+        const bool rememberedBack = remembered.why == PortChoice::Why::Remembered
+            && selectedPort() != remembered.port && origin.source != SettingsOrigin::Source::Board;
         if (portSelector->count() > 0
             && (indexBefore < 0
-                || (origin.source == SettingsOrigin::Source::Board && selectedPort() != origin.port
-                    && portSelector->findData(origin.port) >= 0 && !m_portPickedByPerson)))
+                || (!m_portPickedByPerson
+                    && (rememberedBack
+                        || (origin.source == SettingsOrigin::Source::Board
+                            && selectedPort() != origin.port
+                            && portSelector->findData(origin.port) >= 0)))))
             choosePort();
     });
 }

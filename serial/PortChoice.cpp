@@ -42,6 +42,17 @@ PortChoice chosen(const QString& port, PortChoice::Why why, const RememberedAdap
     return choice;
 }
 
+// The remembered adapter found among these matches.
+PortChoice rememberedOne(const PortDetails& port, const QList<PortDetails>& found,
+                         const RememberedAdapter& last)
+{
+    PortChoice choice = chosen(PortPath(port), PortChoice::Why::Remembered, last);
+    // "usb:VID:PID" without a serial number: only the model is known.
+    if (last.identity.startsWith(QLatin1String("usb:")) && last.identity.count(u':') == 2)
+        choice.lookAlikes = int(found.size());
+    return choice;
+}
+
 std::unique_ptr<QSettings> openSettings(const QString& iniFile)
 {
     if (!iniFile.isEmpty())
@@ -130,7 +141,7 @@ PortChoice ChoosePortForWindow(const QList<PortDetails>& ports, const Remembered
     const QList<PortDetails> found = matches(ports, last);
     if (!found.isEmpty()) {
         const PortDetails* same = byName(found, last.port);
-        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
+        return rememberedOne(same ? *same : found.first(), found, last);
     }
     return chosen(PortPath(ports.first()), PortChoice::Why::FirstPort, last);
 }
@@ -143,7 +154,7 @@ PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapt
     // is refused rather than made.
     const QList<PortDetails> found = matches(ports, last);
     if (const PortDetails* same = byName(found, last.port); same || found.size() == 1)
-        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
+        return rememberedOne(same ? *same : found.first(), found, last);
     QList<PortDetails> adapters = found;
     if (adapters.isEmpty()) {
         for (const PortDetails& port : ports) {
@@ -167,8 +178,20 @@ QString PortChoiceText(const PortChoice& choice)
     QString text;
     switch (choice.why) {
     case PortChoice::Why::Remembered:
-        text =
-            QStringLiteral("%1: o adaptador em que a placa respondeu por último.").arg(choice.port);
+        if (choice.lookAlikes > 1)
+            text = QStringLiteral("%1: a porta em que a placa respondeu por último; há %2 "
+                                  "adaptadores iguais, sem número de série: só o nome da porta os "
+                                  "distingue, e ele pode mudar ao reconectá-los. Confira.")
+                       .arg(choice.port)
+                       .arg(choice.lookAlikes);
+        else if (choice.lookAlikes == 1)
+            text = QStringLiteral("%1: um adaptador do modelo daquele em que a placa respondeu "
+                                  "por último (ele não tem número de série: pode ser outro "
+                                  "adaptador igual).")
+                       .arg(choice.port);
+        else
+            text = QStringLiteral("%1: o adaptador em que a placa respondeu por último.")
+                       .arg(choice.port);
         break;
     case PortChoice::Why::OnlyAdapter:
         text = QStringLiteral("%1: o único adaptador USB serial conectado.").arg(choice.port);

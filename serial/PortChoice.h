@@ -58,7 +58,10 @@ struct PortChoice {
     };
     QString port; // the path to select and open (PortPath); empty when none or refused
     Why why = Why::NoPorts;
-    bool remembered = false;       // an adapter was remembered (present or not)
+    bool remembered = false; // an adapter was remembered (present or not)
+    // For Why::Remembered when the adapter has no serial number: how many
+    // listed adapters look like it (its model), since none tells itself apart.
+    int lookAlikes = 0;
     QList<PortDetails> candidates; // for a refusal: every port listed, to choose from
 };
 

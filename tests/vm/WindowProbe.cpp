@@ -2,18 +2,22 @@
 // window on the system's own port list, under any platform plugin
 // (offscreen in the guest). Prints each item of the port selector with its
 // tooltip's lines, then the selected port; with --read, presses "1.Ler" on
-// it and prints what the boxes said and the sensitivity shown.
-//   quelmaro-vm-window [--wait-port PATH] [--read]
+// it and prints what the boxes said and the sensitivity shown; with
+// --follow SECONDS, stays that long and prints the selected port again at
+// each change (adapters unplugged and plugged back meanwhile).
+//   quelmaro-vm-window [--wait-port PATH] [--read] [--follow SECONDS]
 #include "MainWindow.h"
 #include "WindowControls.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -44,8 +48,12 @@ void waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A real wait: the window's own CPU use is measured meanwhile.
+    while (!done() && clock.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 } // namespace
@@ -62,14 +70,18 @@ int main(int argc, char* argv[])
     MainWindow window(std::move(services));
     WindowControls c(window);
     window.show();
-    // The first system query runs on a worker thread.
+    // The first system query runs on a worker thread; until it is in, the
+    // selector holds no port.
     waitUntil(
         [&] {
-            return c.cmbSerial->count() > 0
-                && (waitFor.isEmpty() || c.cmbSerial->findData(waitFor) >= 0);
+            return waitFor.isEmpty()
+                ? c.cmbSerial->findData(QStringLiteral("/dev/"), Qt::UserRole, Qt::MatchStartsWith)
+                    >= 0
+                : c.cmbSerial->findData(waitFor) >= 0;
         },
         10000);
-    waitUntil([] { return false; }, 300);
+    // The details (serial numbers) may come a moment after the names.
+    waitUntil([] { return false; }, 2000);
     for (int i = 0; i < c.cmbSerial->count(); ++i) {
         const QString tip =
             QTextDocumentFragment::fromHtml(c.cmbSerial->itemData(i, Qt::ToolTipRole).toString())
@@ -78,12 +90,33 @@ int main(int argc, char* argv[])
         std::printf("item\t%s\t%s\n", qPrintable(c.cmbSerial->itemText(i)), qPrintable(tip));
     }
     std::printf("selected\t%s\n", qPrintable(c.cmbSerial->currentData().toString()));
+    std::fflush(stdout);
     if (args.contains(QStringLiteral("--read"))) {
         c.Button2->click();
         // Done when "1.Ler" can be pressed again.
         waitUntil([] { return false; }, 300);
         waitUntil([&] { return c.Button2->isEnabled(); }, 20000);
         std::printf("sensitivity\t%d\n", c.sensibilidade->value());
+    }
+    const int followAt = int(args.indexOf(QStringLiteral("--follow")));
+    if (followAt > 0 && followAt + 1 < args.size()) {
+        QString shown = c.cmbSerial->currentData().toString();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 until = args[followAt + 1].toLongLong() * 1000;
+        waitUntil(
+            [&] {
+                const QString now = c.cmbSerial->currentData().toString();
+                if (now != shown) {
+                    std::printf("selected\t%s\n", qPrintable(now));
+                    std::fflush(stdout);
+                    shown = now;
+                }
+                return clock.elapsed() >= until;
+            },
+            int(until) + 1000);
+        for (int i = 0; i < c.cmbSerial->count(); ++i)
+            std::printf("item\t%s\n", qPrintable(c.cmbSerial->itemText(i)));
     }
     std::fflush(stdout);
     return 0;
