@@ -26,6 +26,8 @@ QString portToolTip(const PortDetails& d)
         lines.append(QStringLiteral("Fabricante: ") + d.manufacturer);
     if (!d.serialNumber.isEmpty())
         lines.append(QStringLiteral("Número de série: ") + d.serialNumber);
+    if (!UsbIds(d).isEmpty())
+        lines.append(QStringLiteral("ID USB: ") + UsbIds(d));
     for (QString& line : lines)
         line = line.toHtmlEscaped();
     return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>"))
@@ -69,6 +71,7 @@ QString MainWindow::refreshPortList()
     }
     portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findData(selected));
     fitPortList();
+    m_portDetailsKey = PortListKey(*m_ports, names);
     return PortListText(names);
 }
 
@@ -133,18 +136,27 @@ void MainWindow::pollPorts()
         if (serialLink->active())
             return;
         const bool choose = std::exchange(m_choosePending, false);
-        if (PortListText(m_ports->ports()) == m_portListText && !choose)
+        const QStringList names = m_ports->ports();
+        if (PortListText(names) == m_portListText
+            && PortListKey(*m_ports, names) == m_portDetailsKey && !choose)
             return;
         m_portListText = refreshPortList();
         // Nothing was selected (the port in use went away before): the port
         // the settings came from if it is back, the remembered adapter,
-        // else the first port. The port the settings came from also comes
+        // else the first port. The port the settings came from, or the
+        // remembered adapter once the system tells what it is, also comes
         // back over one the window chose meanwhile.
         const SettingsOrigin& origin = m_settings.origin;
+        const PortChoice remembered = ChoosePortForWindow(m_portDetails, m_adapters->recall());
+        const bool rememberedBack = remembered.why == PortChoice::Why::Remembered
+            && selectedPort() != remembered.port && origin.source != SettingsOrigin::Source::Board;
         if (portSelector->count() > 0
-            && (indexBefore < 0 || (choose && !m_portPickedByPerson)
-                || (origin.source == SettingsOrigin::Source::Board && selectedPort() != origin.port
-                    && portSelector->findData(origin.port) >= 0 && !m_portPickedByPerson)))
+            && (indexBefore < 0
+                || (!m_portPickedByPerson
+                    && (choose || rememberedBack
+                        || (origin.source == SettingsOrigin::Source::Board
+                            && selectedPort() != origin.port
+                            && portSelector->findData(origin.port) >= 0)))))
             choosePort();
         if (!portBefore.isEmpty() && selectedPort().isEmpty())
             portGone(portBefore);

@@ -28,8 +28,8 @@ int RunPorts(const CommandLine& args)
                              {QStringLiteral("fabricante"), d.manufacturer},
                              {QStringLiteral("numero_serie"), d.serialNumber}};
             if (d.vendorId || d.productId) {
-                port.insert(QStringLiteral("usb_vid"), QString::number(d.vendorId, 16));
-                port.insert(QStringLiteral("usb_pid"), QString::number(d.productId, 16));
+                port.insert(QStringLiteral("usb_vid"), UsbIdText(d.vendorId));
+                port.insert(QStringLiteral("usb_pid"), UsbIdText(d.productId));
             }
             list.append(port);
             continue;

@@ -9,11 +9,6 @@ namespace {
 const QString kIdentityKey = QStringLiteral("board/adapter");
 const QString kPortKey = QStringLiteral("board/port");
 
-QString hex4(quint16 id)
-{
-    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
-}
-
 // The listed ports that are the remembered adapter. Several when it has no
 // serial number and a twin of its model is plugged in too.
 QList<PortDetails> matches(const QList<PortDetails>& ports, const RememberedAdapter& last)
@@ -47,6 +42,17 @@ PortChoice chosen(const QString& port, PortChoice::Why why, const RememberedAdap
     return choice;
 }
 
+// The remembered adapter found among these matches.
+PortChoice rememberedOne(const PortDetails& port, const QList<PortDetails>& found,
+                         const RememberedAdapter& last)
+{
+    PortChoice choice = chosen(PortPath(port), PortChoice::Why::Remembered, last);
+    // "usb:VID:PID" without a serial number: only the model is known.
+    if (last.identity.startsWith(QLatin1String("usb:")) && last.identity.count(u':') == 2)
+        choice.lookAlikes = int(found.size());
+    return choice;
+}
+
 std::unique_ptr<QSettings> openSettings(const QString& iniFile)
 {
     if (!iniFile.isEmpty())
@@ -64,9 +70,9 @@ QString AdapterIdentity(const PortDetails& port)
     const bool usb = IsUsbAdapter(port);
     if (usb && !port.serialNumber.isEmpty())
         return QStringLiteral("usb:%1:%2:%3")
-            .arg(hex4(port.vendorId), hex4(port.productId), port.serialNumber);
+            .arg(UsbIdText(port.vendorId), UsbIdText(port.productId), port.serialNumber);
     if (usb)
-        return QStringLiteral("usb:%1:%2").arg(hex4(port.vendorId), hex4(port.productId));
+        return QStringLiteral("usb:%1:%2").arg(UsbIdText(port.vendorId), UsbIdText(port.productId));
     if (!port.serialNumber.isEmpty())
         return QStringLiteral("serial:") + port.serialNumber;
     return QStringLiteral("port:") + port.name;
@@ -111,6 +117,18 @@ bool IsUsbAdapter(const PortDetails& port)
     return port.vendorId != 0;
 }
 
+QString UsbIdText(quint16 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+QString UsbIds(const PortDetails& port)
+{
+    if (!IsUsbAdapter(port))
+        return {};
+    return UsbIdText(port.vendorId) + u':' + UsbIdText(port.productId);
+}
+
 RememberedAdapter RememberAdapter(const PortDetails& port)
 {
     return {AdapterIdentity(port), port.name};
@@ -123,7 +141,7 @@ PortChoice ChoosePortForWindow(const QList<PortDetails>& ports, const Remembered
     const QList<PortDetails> found = matches(ports, last);
     if (!found.isEmpty()) {
         const PortDetails* same = byName(found, last.port);
-        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
+        return rememberedOne(same ? *same : found.first(), found, last);
     }
     return chosen(PortPath(ports.first()), PortChoice::Why::FirstPort, last);
 }
@@ -136,7 +154,7 @@ PortChoice ChoosePortAuto(const QList<PortDetails>& ports, const RememberedAdapt
     // is refused rather than made.
     const QList<PortDetails> found = matches(ports, last);
     if (const PortDetails* same = byName(found, last.port); same || found.size() == 1)
-        return chosen(PortPath(same ? *same : found.first()), PortChoice::Why::Remembered, last);
+        return rememberedOne(same ? *same : found.first(), found, last);
     QList<PortDetails> adapters = found;
     if (adapters.isEmpty()) {
         for (const PortDetails& port : ports) {
@@ -160,8 +178,20 @@ QString PortChoiceText(const PortChoice& choice)
     QString text;
     switch (choice.why) {
     case PortChoice::Why::Remembered:
-        text =
-            QStringLiteral("%1: o adaptador em que a placa respondeu por último.").arg(choice.port);
+        if (choice.lookAlikes > 1)
+            text = QStringLiteral("%1: a porta em que a placa respondeu por último; há %2 "
+                                  "adaptadores iguais, sem número de série: só o nome da porta os "
+                                  "distingue, e ele pode mudar ao reconectá-los. Confira.")
+                       .arg(choice.port)
+                       .arg(choice.lookAlikes);
+        else if (choice.lookAlikes == 1)
+            text = QStringLiteral("%1: um adaptador do modelo daquele em que a placa respondeu "
+                                  "por último (ele não tem número de série: pode ser outro "
+                                  "adaptador igual).")
+                       .arg(choice.port);
+        else
+            text = QStringLiteral("%1: o adaptador em que a placa respondeu por último.")
+                       .arg(choice.port);
         break;
     case PortChoice::Why::OnlyAdapter:
         text = QStringLiteral("%1: o único adaptador USB serial conectado.").arg(choice.port);

@@ -32,6 +32,12 @@ PortDetails FindPort(const QList<PortDetails>& ports, const QString& pathOrName)
 // Whether the port is a USB adapter (the system gave its ids).
 bool IsUsbAdapter(const PortDetails& port);
 
+// A USB id as people read it everywhere, four lower-case hex digits: "0403".
+QString UsbIdText(quint16 id);
+// The adapter's vendor and product ids, "0403:6001"; empty when the port is
+// no USB adapter.
+QString UsbIds(const PortDetails& port);
+
 // The adapter on which a board last answered, and the port's name then
 // (which tells apart two adapters that look alike).
 struct RememberedAdapter {
@@ -52,7 +58,10 @@ struct PortChoice {
     };
     QString port; // the path to select and open (PortPath); empty when none or refused
     Why why = Why::NoPorts;
-    bool remembered = false;       // an adapter was remembered (present or not)
+    bool remembered = false; // an adapter was remembered (present or not)
+    // For Why::Remembered when the adapter has no serial number: how many
+    // listed adapters look like it (its model), since none tells itself apart.
+    int lookAlikes = 0;
     QList<PortDetails> candidates; // for a refusal: every port listed, to choose from
 };
 

@@ -64,6 +64,19 @@ QString PortListText(const QStringList& names)
     return quoted.join(u',');
 }
 
+QString PortListKey(PortEnumerator& ports, const QStringList& names)
+{
+    QString key = PortListText(names);
+    for (const QString& name : names) {
+        const PortDetails d = ports.details(name);
+        key += QStringLiteral("\n%1:%2:%3:%4")
+                   .arg(d.vendorId)
+                   .arg(d.productId)
+                   .arg(d.serialNumber, d.description);
+    }
+    return key;
+}
+
 QStringList ExtraPorts()
 {
 #ifdef Q_OS_WIN
@@ -132,7 +145,7 @@ QStringList SystemPortEnumerator::ports()
         // Until the first query is in, the list is what is known without it.
         if (m_first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             take(m_first.get()); // a change since it started shows on the next call
-    } else if (systemMayHaveChanged()) {
+    } else if (systemMayHaveChanged() || detailsStillComing()) {
         take(queryDetails());
         m_dirty = false;
     }
@@ -151,8 +164,31 @@ void SystemPortEnumerator::take(const QList<PortDetails>& found)
     m_listed = true;
     m_details = found;
     m_system.clear();
-    for (const PortDetails& port : found)
+    bool pending = false;
+    for (const PortDetails& port : found) {
         m_system.append(port.name);
+        pending = pending
+            || (port.vendorId == 0
+                && (port.name.contains(QLatin1String("ttyUSB"))
+                    || port.name.contains(QLatin1String("ttyACM"))));
+    }
+    if (!pending)
+        m_pendingSince.invalidate();
+    else if (!m_pendingSince.isValid())
+        m_pendingSince.start();
+}
+
+bool SystemPortEnumerator::detailsStillComing()
+{
+    // The kernel makes an adapter's node before udev has stored what the
+    // adapter is, and udev's later link under /dev/serial changes nothing
+    // watched here: ask again, twice a second, for a few seconds.
+    if (!m_pendingSince.isValid() || m_pendingSince.hasExpired(10000))
+        return false;
+    if (m_pendingAsked.isValid() && !m_pendingAsked.hasExpired(500))
+        return false;
+    m_pendingAsked.start();
+    return true;
 }
 
 PortDetails SystemPortEnumerator::details(const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,12 @@
 // a comma or a double quote enclosed in double quotes (inner quotes doubled).
 // This text is what tells one port list from another.
 QString PortListText(const QStringList& names);
+
+class PortEnumerator;
+// PortListText and what the system told of each port: a port whose details
+// came in later (udev finishing after the node appeared) makes another
+// list.
+QString PortListKey(PortEnumerator& ports, const QStringList& names);
 
 // The device paths listed in QUELMARO_EXTRA_PORTS (":"-separated, ";" on
 // Windows): ports the system does not enumerate, such as the simulated board.
@@ -64,6 +71,7 @@ private:
     static QString deviceSignature();
     static QList<PortDetails> queryDetails();
     void take(const QList<PortDetails>& found);
+    bool detailsStillComing();
 
     QStringList m_extra;
     QStringList m_system;
@@ -73,4 +81,8 @@ private:
     QFileSystemWatcher m_watcher;
     QString m_deviceSignature; // used when the directory cannot be watched
     std::future<QList<PortDetails>> m_first;
+    // Since a USB adapter's node was listed without what udev tells of it;
+    // and since it was last asked again.
+    QElapsedTimer m_pendingSince;
+    QElapsedTimer m_pendingAsked;
 };

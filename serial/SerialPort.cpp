@@ -3,13 +3,20 @@
 #include "DevicePath.h"
 #include "PortLock.h"
 #include "SystemReason.h"
+#include "Timings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -161,6 +168,14 @@ void SerialPort::open()
     m_active = true;
     m_lost = false;
     m_unread.clear();
+    // The board restarts when DTR goes on. An opening switches it on only
+    // from off: when the lines may have been left on (see below), they are
+    // switched off first, so that raising them is the edge the board needs.
+    if (!openingRaisedLines()) {
+        setDTR(false);
+        setRTS(false);
+        QThread::msleep(static_cast<unsigned long>(Timings::kLinesOffAtOpen.count()));
+    }
     // Windows leaves DTR as it was and drops RTS on opening; the board
     // resets on these lines, so both are raised here on every system.
     setDTR(true);
@@ -168,6 +183,27 @@ void SerialPort::open()
     // Bytes the board sent before this opening are not part of this session.
     m_port.clear(QSerialPort::AllDirections);
     ReadRest::rest(m_port);
+}
+
+bool SerialPort::openingRaisedLines()
+{
+#ifdef Q_OS_UNIX
+    // The kernel switches DTR and RTS off at the last close only with HUPCL
+    // set (a serial port's default; cleared by stty -hupcl or a program that
+    // leaves it so). Without it they may still be on, and opening changed
+    // nothing. A port without modem lines (a pseudo-terminal) has no edge to
+    // make.
+    const int fd = int(m_port.handle());
+    int lines = 0;
+    termios tio{};
+    if (::ioctl(fd, TIOCMGET, &lines) != 0 || ::tcgetattr(fd, &tio) != 0)
+        return true;
+    return tio.c_cflag & HUPCL;
+#else
+    // Windows opens with DTR as the driver left it (Qt switches it back on
+    // after its own closing): whether it went on now is not known.
+    return false;
+#endif
 }
 
 void SerialPort::close()

@@ -29,6 +29,8 @@ public:
 private:
     void onError(QSerialPort::SerialPortError error);
     void releaseLostLine();
+    // Whether the opening just made switched DTR and RTS on from off.
+    bool openingRaisedLines();
 
     QSerialPort m_port;
     bool m_active = false;

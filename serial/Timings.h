@@ -27,6 +27,11 @@ inline constexpr milliseconds kLateIdentifier{1000};
 // a CW line.
 inline constexpr milliseconds kIdentifierDeadline = kReportWait + kLateIdentifier;
 
+// Opening: when the lines may have been left on, they are held off this
+// long before being switched on, so that the board restarts (its reset
+// circuit needs a few milliseconds to recover from the fall).
+inline constexpr milliseconds kLinesOffAtOpen{50};
+
 // Write: DTR and RTS held on this long make the board restart.
 inline constexpr milliseconds kResetPulse{100};
 // Write: from the end of the reset pulse to the probe "*": the board's boot.

@@ -66,9 +66,12 @@ private slots:
     void identity();
     void label_data();
     void label();
+    void usbIds();
     void choice_data();
     void choice();
     void refusalListsTheCandidates();
+    void adapterWithoutSerialNumberSaidPlainly_data();
+    void adapterWithoutSerialNumberSaidPlainly();
     void memoryKeepsTheAdapter();
 };
 
@@ -122,6 +125,18 @@ void TstPortChoice::label()
     QFETCH(PortDetails, port);
     QFETCH(QString, label);
     QCOMPARE(PortLabel(port), label);
+}
+
+// As lsusb and every datasheet write them: "0403:6001", never "403:6001".
+void TstPortChoice::usbIds()
+{
+    QCOMPARE(UsbIds(ftdi(QStringLiteral("ttyUSB0"), {})), QStringLiteral("0403:6001"));
+    QCOMPARE(UsbIds(ch340(QStringLiteral("ttyUSB1"))), QStringLiteral("1a86:7523"));
+    QCOMPARE(UsbIds(port(QStringLiteral("ttyX"), {}, {}, 0x000f, 0x0001)),
+             QStringLiteral("000f:0001"));
+    QCOMPARE(UsbIdText(0x403), QStringLiteral("0403"));
+    // No ids: no USB adapter, nothing to show.
+    QCOMPARE(UsbIds(plain(QStringLiteral("ttyS0"))), QString());
 }
 
 void TstPortChoice::choice_data()
@@ -204,6 +219,43 @@ void TstPortChoice::refusalListsTheCandidates()
     const PortChoice noAdapter = ChoosePortAuto({plain("COM1"), bluetooth("COM3")}, {});
     QCOMPARE(names(noAdapter.candidates), (QStringList{"COM1", "COM3"}));
     QCOMPARE(PortChoiceText(noAdapter).count(u'\n'), 2);
+}
+
+void TstPortChoice::adapterWithoutSerialNumberSaidPlainly_data()
+{
+    QTest::addColumn<QList<PortDetails>>("ports");
+    QTest::addColumn<RememberedAdapter>("last");
+    QTest::addColumn<QString>("said"); // in the text of both choices; empty: nothing of it
+    const RememberedAdapter ch340OnCom4{QStringLiteral("usb:1a86:7523"), QStringLiteral("COM4")};
+    QTest::newRow("serial number: the adapter itself")
+        << QList{ftdi("COM4", "AAA"), ftdi("COM5", "BBB")}
+        << RememberedAdapter{"usb:0403:6001:BBB", "COM4"} << QString();
+    QTest::newRow("no serial number, one of its model")
+        << QList{ch340("COM7")} << ch340OnCom4
+        << "não tem número de série: pode ser outro adaptador igual";
+    QTest::newRow("no serial number, look-alikes")
+        << QList{ch340("COM3"), ch340("COM4")} << ch340OnCom4
+        << "2 adaptadores iguais, sem número de série: só o nome da porta os distingue";
+}
+
+// Without a serial number the program knows an adapter only by its model
+// (and, among look-alikes, by the port's name): the choice says so instead
+// of claiming the board's own adapter.
+void TstPortChoice::adapterWithoutSerialNumberSaidPlainly()
+{
+    QFETCH(QList<PortDetails>, ports);
+    QFETCH(RememberedAdapter, last);
+    QFETCH(QString, said);
+    for (const PortChoice& choice :
+         {ChoosePortForWindow(ports, last), ChoosePortAuto(ports, last)}) {
+        QCOMPARE(choice.why, Why::Remembered);
+        const QString text = PortChoiceText(choice);
+        QVERIFY2(text.startsWith(choice.port), qPrintable(text));
+        if (said.isEmpty())
+            QVERIFY2(!text.contains(QStringLiteral("número de série")), qPrintable(text));
+        else
+            QVERIFY2(text.contains(said), qPrintable(text));
+    }
 }
 
 void TstPortChoice::memoryKeepsTheAdapter()

@@ -28,6 +28,7 @@ private slots:
     void extraPortsComeFirstWhileTheyExist();
     void windowFillsOnceTheSystemAnswers();
     void rememberedAdapterUnderANewName();
+    void rememberedAdapterKnownOnlyAfterItsNode();
     void writeGoesToTheBoardThatWasRead();
     void portsNamedByPathAndAdapter();
 };
@@ -265,6 +266,48 @@ void TstPorts::rememberedAdapterUnderANewName()
     QTRY_COMPARE(ui(g).cmbSerial->currentText(), QStringLiteral("COM1"));
 }
 
+// Plugged back, an adapter's node comes before udev has told what it is
+// (seen with the kernel's FTDI driver): the remembered adapter, unplugged
+// while selected, is first listed bare, and the window picks the first
+// port. Once the details come it is selected again, though its name list
+// did not change.
+void TstPorts::rememberedAdapterKnownOnlyAfterItsNode()
+{
+    WindowRig rig;
+    const auto ftdi = [](const char* name, const char* serial) {
+        return PortDetails{QString::fromLatin1(name),
+                           {},
+                           QStringLiteral("FT232R USB UART"),
+                           QStringLiteral("FTDI"),
+                           QString::fromLatin1(serial),
+                           0x0403,
+                           0x6001};
+    };
+    *rig.remembered = {QStringLiteral("usb:0403:6001:A10K5XYZ"), QStringLiteral("ttyUSB0")};
+    rig.ports->names = {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1")};
+    rig.ports->details.insert(QStringLiteral("ttyUSB0"), ftdi("ttyUSB0", "A10K5XYZ"));
+    rig.ports->details.insert(QStringLiteral("ttyUSB1"), ftdi("ttyUSB1", "B20M7QRS"));
+    MainWindow& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("ttyUSB0"));
+
+    rig.ports->names = {QStringLiteral("ttyUSB1")};
+    QTRY_COMPARE(ui(f).cmbSerial->currentIndex(), -1);
+    // Back, bare: the other adapter comes first.
+    rig.ports->details.remove(QStringLiteral("ttyUSB0"));
+    rig.ports->names = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyUSB0")};
+    QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
+    rig.ports->details.insert(QStringLiteral("ttyUSB0"), ftdi("ttyUSB0", "A10K5XYZ"));
+    QTRY_COMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("ttyUSB0 — FT232R USB UART, FTDI"));
+
+    // A port the person picked stays, whatever comes in later.
+    ui(f).cmbSerial->setCurrentIndex(ui(f).cmbSerial->findData(QStringLiteral("ttyUSB1")));
+    emit ui(f).cmbSerial->activated(ui(f).cmbSerial->currentIndex());
+    rig.ports->details[QStringLiteral("ttyUSB0")].description = QStringLiteral("FT232R");
+    QTest::qWait(400);
+    QCOMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("ttyUSB1"));
+}
+
 void TstPorts::writeGoesToTheBoardThatWasRead()
 {
     WindowRig rig;
@@ -326,6 +369,9 @@ void TstPorts::portsNamedByPathAndAdapter()
     QVERIFY2(QStringLiteral("/dev/ttyUSB0").endsWith(selector->shownText().remove(QChar(0x2026))),
              qPrintable(selector->shownText()));
     QVERIFY(selector->toolTip().contains(QStringLiteral("/dev/ttyUSB0 — USB-SERIAL CH340")));
+    // The USB ids as people know them, four hex digits each.
+    QVERIFY2(selector->toolTip().contains(QStringLiteral("ID USB: 1a86:7523")),
+             qPrintable(selector->toolTip()));
     // Dropped down, the list is as wide as the whole name.
     selector->showPopup();
     QAbstractItemView* list = selector->view();

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -238,6 +239,9 @@ private slots:
     void writePulsesRestartTheBoard();
     void readNeedsNoPulse_data();
     void readNeedsNoPulse();
+    void readMakesTheEdgeWhenLinesWereLeftOn_data();
+    void readMakesTheEdgeWhenLinesWereLeftOn();
+    void libraryStandsInForAnAdapter();
 };
 
 void TstPulses::initTestCase()
@@ -375,6 +379,73 @@ void TstPulses::readNeedsNoPulse()
     for (const LineChange& c : board.changes())
         QVERIFY2(!c.on, qPrintable(c.line + QStringLiteral(" went on during a read")));
     QCOMPARE(board.count(QStringLiteral("DTR went on")), 0);
+}
+
+void TstPulses::readMakesTheEdgeWhenLinesWereLeftOn_data()
+{
+    writePulsesRestartTheBoard_data();
+}
+
+// With HUPCL cleared (stty -hupcl, or a program that leaves it so) the last
+// close left DTR on, the opening changes nothing and a real board goes on
+// without restarting: the read would never get its report. The program then
+// makes the edge itself: off, then on.
+void TstPulses::readMakesTheEdgeWhenLinesWereLeftOn()
+{
+    QFETCH(Front, front);
+    LinedBoard board({"--settings", "2515000501911", "--identifier", "1 PY2XX3"});
+    QVERIFY(board.process.ok());
+    {
+        const int fd = ::open(board.process.path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        termios tio{};
+        QCOMPARE(::tcgetattr(fd, &tio), 0);
+        tio.c_cflag &= ~tcflag_t(HUPCL);
+        QCOMPARE(::tcsetattr(fd, TCSANOW, &tio), 0);
+        ::close(fd);
+    }
+    const Result r = read(front, board);
+    QVERIFY2(r.ok, qPrintable(r.detail));
+    const QList<LineChange> c = board.changes();
+    QVERIFY2(c.size() >= 2 && c[0].line == u"DTR" && !c[0].on,
+             "the opening did not switch DTR off first");
+    QCOMPARE(board.count(QStringLiteral("DTR went on: reset")), 1);
+}
+
+// Preloaded into QEMU it stands in for whole adapters (scripts/real-adapter):
+// lines off until the guest opens its port, each pty reported to its own
+// board.
+void TstPulses::libraryStandsInForAnAdapter()
+{
+    QTemporaryDir dir;
+    ModemLineReports own;
+    ModemLineReports shared;
+    QString error;
+    QVERIFY2(own.listen(dir.filePath(QStringLiteral("own")), &error), qPrintable(error));
+    QVERIFY2(shared.listen(dir.filePath(QStringLiteral("shared")), &error), qPrintable(error));
+    Pty pty;
+    QVERIFY(pty.ok());
+    const QByteArray path = pty.path().toLocal8Bit();
+    const QByteArray perPty = "QUELMARO_MODEM_LINES_" + path.mid(int(qstrlen("/dev/pts/")));
+    const LinesInThisProcess lines(dir.filePath(QStringLiteral("shared")));
+    qputenv(perPty.constData(), dir.filePath(QStringLiteral("own")).toLocal8Bit());
+    qputenv("QUELMARO_MODEM_LINES_START", "off");
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+    int bits = -1;
+    const bool got = fd >= 0 && ::ioctl(fd, TIOCMGET, &bits) == 0;
+    int both = TIOCM_DTR | TIOCM_RTS;
+    const bool set = got && ::ioctl(fd, TIOCMSET, &both) == 0;
+    ::close(fd);
+    qunsetenv(perPty.constData());
+    qunsetenv("QUELMARO_MODEM_LINES_START");
+    QVERIFY(set);
+    QCOMPARE(bits, 0);
+    QStringList seen;
+    for (const auto& c : own.take())
+        seen << QStringLiteral("%1 %2").arg(c.dtr ? "DTR" : "RTS", c.on ? "on" : "off");
+    // The state it starts from, then the change.
+    QCOMPARE(seen, (QStringList{"DTR off", "RTS off", "DTR on", "RTS on"}));
+    QVERIFY(shared.take().isEmpty());
 }
 
 // The lines must be in place before anything opens a port: without the

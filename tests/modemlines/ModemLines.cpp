@@ -4,9 +4,15 @@
 // test, this keeps the two lines per pty descriptor (both on after opening,
 // as the kernel leaves a real port), answers TIOCMGET from them and sends
 // each change to the board over the datagram socket named in
-// QUELMARO_MODEM_LINES, one line "<CLOCK_MONOTONIC µs> DTR|RTS on|off".
-// Every other call, and every call while that variable is unset, goes
-// straight through.
+// QUELMARO_MODEM_LINES (or QUELMARO_MODEM_LINES_N for /dev/pts/N), one line
+// "<CLOCK_MONOTONIC µs> DTR|RTS on|off". Every other call, and every call
+// while no such variable is set, goes straight through.
+// Preloaded into QEMU, whose emulated USB serial adapter passes the guest
+// driver's line requests to the pty it was given, it stands in for a whole
+// adapter: there the lines are off until the guest opens its port, so with
+// QUELMARO_MODEM_LINES_START=off each descriptor starts with both off, and
+// its first line request reports that state first (the board takes a pty
+// opening as lines switched on).
 
 #include <atomic>
 #include <cerrno>
@@ -36,12 +42,25 @@ Fn next(const char* name)
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-bool isPtySlave(int fd)
+// N of /dev/pts/N, or -1 when fd is no pty slave (the Unix98 majors).
+int ptyNumber(int fd)
 {
-    // /dev/pts/N: the Unix98 pty slave majors.
     struct stat st { };
-    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136
-        && major(st.st_rdev) <= 143;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) < 136
+        || major(st.st_rdev) > 143)
+        return -1;
+    return int((major(st.st_rdev) - 136) * 256 + minor(st.st_rdev));
+}
+
+// Where the lines of /dev/pts/N are reported: QUELMARO_MODEM_LINES_N, for a
+// process that holds several ptys each with its own board (QEMU with two
+// adapters), else QUELMARO_MODEM_LINES.
+const char* socketFor(int pty)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "QUELMARO_MODEM_LINES_%d", pty);
+    const char* own = std::getenv(name);
+    return own ? own : std::getenv("QUELMARO_MODEM_LINES");
 }
 
 void report(const char* path, int before, int after)
@@ -83,8 +102,9 @@ int ioctl(int fd, unsigned long request, ...) noexcept
 
     const bool modem =
         request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
-    const char* path = std::getenv("QUELMARO_MODEM_LINES");
-    if (!modem || !path || fd < 0 || fd >= kMaxFd || !isPtySlave(fd))
+    const int pty = modem && fd >= 0 && fd < kMaxFd ? ptyNumber(fd) : -1;
+    const char* path = pty >= 0 ? socketFor(pty) : nullptr;
+    if (!path)
         return real(fd, request, arg);
     if (!arg) {
         errno = EFAULT;
@@ -93,7 +113,12 @@ int ioctl(int fd, unsigned long request, ...) noexcept
 
     const int saved = errno;
     const int stored = g_state[fd].load();
-    const int before = stored & kSeen ? stored & kLines : kLines;
+    const char* start = std::getenv("QUELMARO_MODEM_LINES_START");
+    const bool startOff = start && std::strcmp(start, "off") == 0;
+    const int initial = startOff ? 0 : kLines;
+    if (startOff && !(stored & kSeen))
+        report(path, kLines, 0);
+    const int before = stored & kSeen ? stored & kLines : initial;
     int after = before;
     if (request == TIOCMGET) {
         *static_cast<int*>(arg) = before;

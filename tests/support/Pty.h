@@ -24,6 +24,7 @@ public:
         termios raw{};
         ::tcgetattr(slave, &raw);
         ::cfmakeraw(&raw);
+        raw.c_cflag |= HUPCL; // as a serial port's driver sets it; a pty's does not
         ::tcsetattr(slave, TCSANOW, &raw);
         m_path = QString::fromLocal8Bit(::ttyname(slave));
         ::close(slave);

@@ -378,6 +378,9 @@ int main(int argc, char** argv)
     termios tio{};
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
+    // As a serial port's driver sets it (a pty's does not): the lines drop at
+    // the last close, and an opening raises them from off.
+    tio.c_cflag |= HUPCL;
     ::tcsetattr(slave, TCSANOW, &tio);
     const char* name = ::ttyname(slave);
     if (!name) {
