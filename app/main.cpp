@@ -165,6 +165,9 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_UNIX
     // A closed standard error (quelmaro 2>&1 | head) must not stop a write.
     std::signal(SIGPIPE, SIG_IGN);
+    // Past the file-size limit (ulimit -f) a write fails and is said, rather
+    // than the window dying inside it and leaving a port lock or a file empty.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     const QStringList args = rawArguments(argc, argv);
     if (const int rc = answerInfoOption(args); rc >= 0)
