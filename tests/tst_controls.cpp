@@ -532,11 +532,17 @@ void TstControls::everyOutcomeReadsWhole()
     // The longest reason: the board's report holds a bad field.
     exchange(f.Button2);
     readsWhole(QStringLiteral("Leitura falhou|Leitura de %1 falhou").arg(port));
+    if (QTest::currentTestFailed())
+        return;
     rig.line->board = BoardLogic();
     exchange(f.Button2);
     readsWhole(QStringLiteral("Lido|Lido de %1").arg(port));
+    if (QTest::currentTestFailed())
+        return;
     exchange(f.Button1);
     readsWhole(QStringLiteral("Gravado|Gravado em %1").arg(port));
+    if (QTest::currentTestFailed())
+        return;
 
     // Saved to and opened from a long path.
     QTemporaryDir dir;
@@ -546,10 +552,14 @@ void TstControls::everyOutcomeReadsWhole()
     rig.dialogs->filePath = path;
     f.MenuItem2->trigger();
     readsWhole(QStringLiteral("Salvo|Salvo em %1").arg(QRegularExpression::escape(path)));
+    if (QTest::currentTestFailed())
+        return;
     rig.dialogs->filePath = path + QStringLiteral(".nada");
     f.MenuItem3->trigger();
     readsWhole(QStringLiteral("Não aberto|Não foi possível abrir %1")
                    .arg(QRegularExpression::escape(path + QStringLiteral(".nada"))));
+    if (QTest::currentTestFailed())
+        return;
 
     // A write the unplug stopped, then the adapter gone.
     auto* engine = mainWindow.findChild<ExchangeEngine*>(QStringLiteral("engine"));
@@ -564,6 +574,8 @@ void TstControls::everyOutcomeReadsWhole()
     QTRY_VERIFY(f.cmbSerial->count() == 0
                 && line->toolTip().contains(QStringLiteral("desconectado")));
     readsWhole(QStringLiteral("Gravação falhou|Gravação em %1 falhou").arg(port));
+    if (QTest::currentTestFailed())
+        return;
     qInfo("%s", qPrintable(shown.join(QStringLiteral(" / "))));
 }
 

@@ -1146,8 +1146,9 @@ void TstWindow::portShownIsPortOpenedFromTheFirstPaint()
     QTest::qWait(400);
     QCOMPARE(selector->currentData().toString(), shown);
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    // Then the list is the system's, and the port read stays chosen.
+    QTRY_COMPARE(selector->count(), 2);
     QCOMPARE(selector->currentData().toString(), shown);
-    QCOMPARE(selector->count(), 2);
 }
 
 void TstWindow::noPortNoExchangeButtons()
