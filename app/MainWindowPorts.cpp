@@ -69,7 +69,7 @@ QString MainWindow::refreshPortList()
     }
     portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findData(selected));
     fitPortList();
-    m_portDetailsKey = PortListKey(*m_ports, names);
+    m_portDetailsGeneration = m_ports->detailsGeneration();
     return PortListText(names);
 }
 
@@ -134,7 +134,7 @@ void MainWindow::pollPorts()
             return;
         const QStringList names = m_ports->ports();
         if (PortListText(names) == m_portListText
-            && PortListKey(*m_ports, names) == m_portDetailsKey)
+            && m_ports->detailsGeneration() == m_portDetailsGeneration)
             return;
         m_portListText = refreshPortList();
         // Nothing was selected (the port in use went away before): the port
