@@ -250,7 +250,7 @@ private:
     QByteArray m_writtenSettingsText;
     // The port list text of the last refill of the selector.
     QString m_portListText;
-    QString m_portDetailsKey; // PortListKey: what the system told of them too
+    quint64 m_portDetailsGeneration = 0; // of what the system told of them
     QString m_backupFolder;
     // What the outcome line may show, longest first (see showOutcome).
     QStringList m_outcomeForms;

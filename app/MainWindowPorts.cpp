@@ -71,7 +71,7 @@ QString MainWindow::refreshPortList()
     }
     portSelector->setCurrentIndex(selected.isEmpty() ? -1 : portSelector->findData(selected));
     fitPortList();
-    m_portDetailsKey = PortListKey(*m_ports, names);
+    m_portDetailsGeneration = m_ports->detailsGeneration();
     return PortListText(names);
 }
 
@@ -138,7 +138,7 @@ void MainWindow::pollPorts()
         const bool choose = std::exchange(m_choosePending, false);
         const QStringList names = m_ports->ports();
         if (PortListText(names) == m_portListText
-            && PortListKey(*m_ports, names) == m_portDetailsKey && !choose)
+            && m_ports->detailsGeneration() == m_portDetailsGeneration && !choose)
             return;
         m_portListText = refreshPortList();
         // Nothing was selected (the port in use went away before): the port

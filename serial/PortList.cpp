@@ -64,19 +64,6 @@ QString PortListText(const QStringList& names)
     return quoted.join(u',');
 }
 
-QString PortListKey(PortEnumerator& ports, const QStringList& names)
-{
-    QString key = PortListText(names);
-    for (const QString& name : names) {
-        const PortDetails d = ports.details(name);
-        key += QStringLiteral("\n%1:%2:%3:%4")
-                   .arg(d.vendorId)
-                   .arg(d.productId)
-                   .arg(d.serialNumber, d.description);
-    }
-    return key;
-}
-
 QStringList ExtraPorts()
 {
 #ifdef Q_OS_WIN
@@ -162,6 +149,20 @@ QStringList SystemPortEnumerator::ports()
 void SystemPortEnumerator::take(const QList<PortDetails>& found)
 {
     m_listed = true;
+    const auto told = [](const PortDetails& d) {
+        return QStringList{d.name,
+                           d.location,
+                           d.description,
+                           d.manufacturer,
+                           d.serialNumber,
+                           QString::number(d.vendorId),
+                           QString::number(d.productId)};
+    };
+    bool changed = found.size() != m_details.size();
+    for (qsizetype i = 0; !changed && i < found.size(); ++i)
+        changed = told(found[i]) != told(m_details[i]);
+    if (changed)
+        ++m_generation;
     m_details = found;
     m_system.clear();
     bool pending = false;

@@ -13,12 +13,6 @@
 // This text is what tells one port list from another.
 QString PortListText(const QStringList& names);
 
-class PortEnumerator;
-// PortListText and what the system told of each port: a port whose details
-// came in later (udev finishing after the node appeared) makes another
-// list.
-QString PortListKey(PortEnumerator& ports, const QStringList& names);
-
 // The device paths listed in QUELMARO_EXTRA_PORTS (":"-separated, ";" on
 // Windows): ports the system does not enumerate, such as the simulated board.
 QStringList ExtraPorts();
@@ -48,6 +42,9 @@ public:
     // are always at hand, else on the calling thread's event loop when they
     // come in (ports() meanwhile lists what is known without them).
     virtual void whenListed(const std::function<void()>& then) { then(); }
+    // Changes when what the system tells of the listed ports changed under
+    // the same names (udev's details coming after an adapter's node).
+    virtual quint64 detailsGeneration() { return 0; }
 };
 
 // The machine's serial ports, extra ports first. The system query is slow
@@ -62,6 +59,7 @@ public:
     QStringList ports() override;
     PortDetails details(const QString& name) override;
     void whenListed(const std::function<void()>& then) override;
+    quint64 detailsGeneration() override { return m_generation; }
 
     // The full query, uncached.
     static QStringList querySystem();
@@ -85,4 +83,5 @@ private:
     // and since it was last asked again.
     QElapsedTimer m_pendingSince;
     QElapsedTimer m_pendingAsked;
+    quint64 m_generation = 0;
 };

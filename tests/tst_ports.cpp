@@ -297,6 +297,7 @@ void TstPorts::rememberedAdapterKnownOnlyAfterItsNode()
     rig.ports->names = {QStringLiteral("ttyUSB1"), QStringLiteral("ttyUSB0")};
     QTRY_COMPARE(ui(f).cmbSerial->count(), 2);
     rig.ports->details.insert(QStringLiteral("ttyUSB0"), ftdi("ttyUSB0", "A10K5XYZ"));
+    ++rig.ports->generation;
     QTRY_COMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("ttyUSB0"));
     QCOMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("ttyUSB0 — FT232R USB UART, FTDI"));
 
@@ -304,6 +305,7 @@ void TstPorts::rememberedAdapterKnownOnlyAfterItsNode()
     ui(f).cmbSerial->setCurrentIndex(ui(f).cmbSerial->findData(QStringLiteral("ttyUSB1")));
     emit ui(f).cmbSerial->activated(ui(f).cmbSerial->currentIndex());
     rig.ports->details[QStringLiteral("ttyUSB0")].description = QStringLiteral("FT232R");
+    ++rig.ports->generation;
     QTest::qWait(400);
     QCOMPARE(ui(f).cmbSerial->currentData().toString(), QStringLiteral("ttyUSB1"));
 }

@@ -12,6 +12,7 @@ struct PortSet {
     QHash<QString, PortDetails> details; // what the system tells of a name, if anything
     int queries = 0;
     int detailQueries = 0;
+    quint64 generation = 0; // bumped when details change under the same names
 };
 
 class FakePortEnumerator final : public PortEnumerator {
@@ -30,6 +31,8 @@ public:
         ++m_set->detailQueries;
         return m_set->details.value(name, PortEnumerator::details(name));
     }
+
+    quint64 detailsGeneration() override { return m_set->generation; }
 
 private:
     std::shared_ptr<PortSet> m_set;
