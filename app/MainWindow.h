@@ -267,6 +267,8 @@ private:
     bool m_holdBoxes = false;
     // The line lost during a step is said after what that step received.
     QString m_heldLoss;
+    // The engine's last line announced a reply ("Resposta:"): its bytes come next.
+    bool m_replyFollows = false;
     // Where the keyboard focus goes back to after an exchange.
     QPointer<QWidget> m_focusReturn;
     // The window's size as designed (with the panel); it may grow from there.
