@@ -112,7 +112,8 @@ private:
     {
         return static_cast<Control*>(m_settingControls[static_cast<std::size_t>(id)]);
     }
-    void fitCallsignFont(QLineEdit* edit);
+    // width: the row's, in characters.
+    void fitCallsignFont(QLineEdit* edit, int width);
     void keepOnScreen();
     void fitToControls();
     // The panel's log takes what the window has beyond its designed size.
