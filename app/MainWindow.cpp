@@ -465,7 +465,7 @@ void MainWindow::createSettingControl(const SettingControl& control, QWidget* pa
     if (label)
         place(label, windowPlace(control, control.captionPlace));
     if (control.kind == ControlKind::CallSign)
-        fitCallsignFont(static_cast<QLineEdit*>(widget));
+        fitCallsignFont(static_cast<QLineEdit*>(widget), row.width);
     if (control.hidden)
         widget->hide();
     m_settingControls[index] = widget;
@@ -581,25 +581,23 @@ void MainWindow::createPanel()
     troubleshootingPanel->hide();
     updateExchangeControls();
 
-    // Tab order of the window's design.
-    const auto setting = [this](Settings::Id id) { return settingControl<QWidget>(id); };
-    using Settings::Id;
-    const QList<QWidget*> order{portSelector,
-                                readButton,
-                                writeButton,
-                                setting(Id::Sensitivity),
-                                setting(Id::Relaxation),
-                                setting(Id::Antiloop),
-                                setting(Id::RogerBeep),
-                                setting(Id::Beep),
-                                settingsTextView,
-                                monitorToggle,
-                                logView,
-                                setting(Id::Debug),
-                                showRepliesCheck,
-                                setting(Id::CwOn),
-                                setting(Id::Callsign),
-                                setting(Id::Interval)};
+    // Tab order of the window's design: the port and the buttons, the VOX
+    // settings, the panel (its settings after its log), then the CW
+    // identifier's; each group's settings in the table's order.
+    const auto settings = [this](bool inPanel, std::optional<BoardText> text) {
+        QList<QWidget*> widgets;
+        for (const SettingControl& control : SettingControls::kControls) {
+            if (control.hidden || control.inPanel != inPanel
+                || (text && Settings::Row(control.id).text != *text))
+                continue;
+            widgets << settingControl<QWidget>(control.id);
+        }
+        return widgets;
+    };
+    const QList<QWidget*> order = QList<QWidget*>{portSelector, readButton, writeButton}
+        + settings(false, BoardText::Settings)
+        + QList<QWidget*>{settingsTextView, monitorToggle, logView} + settings(true, std::nullopt)
+        + QList<QWidget*>{showRepliesCheck} + settings(false, BoardText::Identifier);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -744,11 +742,11 @@ void MainWindow::keepOnScreen()
         move(pos() + (to - frame.topLeft()));
 }
 
-void MainWindow::fitCallsignFont(QLineEdit* edit)
+void MainWindow::fitCallsignFont(QLineEdit* edit, int width)
 {
-    // Six wide characters ("WWWWWW") fit the designed field: the font is
-    // narrowed, then made smaller, only as far as needed.
-    const QString widest(Settings::kCallsignLength, u'W');
+    // The row's width in wide characters ("WWWWWW") fits the designed field:
+    // the font is narrowed, then made smaller, only as far as needed.
+    const QString widest(width, u'W');
     const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const int room = edit->width() - frame - 2 * 2 - 1; // QLineEdit keeps 2 px each side
     QFont font = edit->font();
@@ -857,11 +855,12 @@ void MainWindow::showCaptions()
         const SettingDescription& row = Settings::Row(control.id);
         const int number = settingControl<QSlider>(control.id)->value();
         caption->setText(valueCaption(control, number));
-        // Read without the padding that lines the values up on screen.
-        QString value = QString::number(number);
-        if (*row.unit)
-            value += u' ' + QString::fromUtf8(row.unit);
-        caption->setAccessibleName(QString::fromUtf8(row.label) + QStringLiteral(": ") + value);
+        // Read as the table shows the value, without the padding that lines
+        // the values up on screen.
+        BoardSettings shown;
+        row.setNumber(shown, number);
+        caption->setAccessibleName(QString::fromUtf8(row.label) + QStringLiteral(": ")
+                                   + Settings::ShownText(row, shown));
     }
 }
 

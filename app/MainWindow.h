@@ -112,7 +112,8 @@ private:
     {
         return static_cast<Control*>(m_settingControls[static_cast<std::size_t>(id)]);
     }
-    void fitCallsignFont(QLineEdit* edit);
+    // width: the row's, in characters.
+    void fitCallsignFont(QLineEdit* edit, int width);
     void keepOnScreen();
     void fitToControls();
     // The panel's log takes what the window has beyond its designed size.
@@ -267,6 +268,8 @@ private:
     bool m_holdBoxes = false;
     // The line lost during a step is said after what that step received.
     QString m_heldLoss;
+    // The engine's last line announced a reply ("Resposta:"): its bytes come next.
+    bool m_replyFollows = false;
     // Where the keyboard focus goes back to after an exchange.
     QPointer<QWidget> m_focusReturn;
     // The window's size as designed (with the panel); it may grow from there.

@@ -20,33 +20,31 @@
 
 #include <cstdio>
 
-namespace {
-// How the engine says the line went (the start of its log line).
-const QString kLineLost = QStringLiteral("Conexão perdida com a porta serial");
-} // namespace
-
 void MainWindow::connectEngine()
 {
     ExchangeEngine* e = m_engine;
     connect(e, &ExchangeEngine::stateChanged, this, &MainWindow::updateExchangeControls);
-    connect(e, &ExchangeEngine::logLine, this, [this](const QString& line) {
-        // The line is lost while a step waits for the board: the loss is
-        // said once that step has said what it received, so that the log
-        // reads in the order things happened.
-        if (m_engine->exchange() != ExchangeEngine::Exchange::None && line.startsWith(kLineLost)
-            && m_heldLoss.isEmpty()) {
-            m_heldLoss = line;
-            return;
-        }
-        logExchangeLine(line);
-    });
+    connect(e, &ExchangeEngine::logLine, this,
+            [this](const QString& line, ExchangeEngine::Line kind) {
+                // The line is lost while a step waits for the board: the loss
+                // is said once that step has said what it received, so that
+                // the log reads in the order things happened.
+                if (m_engine->exchange() != ExchangeEngine::Exchange::None
+                    && kind == ExchangeEngine::Line::LineLost && m_heldLoss.isEmpty()) {
+                    m_heldLoss = line;
+                    return;
+                }
+                logExchangeLine(line);
+                m_replyFollows = kind == ExchangeEngine::Line::Reply;
+            });
     connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
         panelLog()->addLine(bytes);
-        if (m_engine->exchange() != ExchangeEngine::Exchange::None)
-            m_exchangeLog.append(QString::fromUtf8(bytes).trimmed()); // as the log shows them
+        const bool reply = std::exchange(m_replyFollows, false);
+        if (m_engine->exchange() == ExchangeEngine::Exchange::None)
+            return;
+        m_exchangeLog.append(QString::fromUtf8(bytes).trimmed()); // as the log shows them
         // What a step received ends it.
-        if (!m_heldLoss.isEmpty() && m_exchangeLog.size() >= 2
-            && m_exchangeLog[m_exchangeLog.size() - 2] == QStringLiteral("Resposta:"))
+        if (reply && !m_heldLoss.isEmpty())
             logExchangeLine(std::exchange(m_heldLoss, {}));
     });
     connect(e, &ExchangeEngine::monitorData, this,

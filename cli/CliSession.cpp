@@ -58,14 +58,17 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
-    connect(e, &ExchangeEngine::logLine, this, [this](const QString& l) {
-        const bool shown =
-            !m_engine->monitoring() && (m_verbose || (m_showProgress && !IsTraceLine(l)));
-        m_lastLogLine = shown ? l : QString();
-        progress(withCommands(l));
+    connect(e, &ExchangeEngine::logLine, this, [this](const QString& l, ExchangeEngine::Line kind) {
+        // The window's debugging steps are shown with --verbose only.
+        const bool trace =
+            kind == ExchangeEngine::Line::Trace || kind == ExchangeEngine::Line::Reply;
+        const bool shown = !m_engine->monitoring() && (m_verbose || (m_showProgress && !trace));
+        m_lastLogLine = shown ? std::optional(kind) : std::nullopt;
+        if (m_verbose || !trace)
+            progress(withCommands(l));
     });
     connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
-        m_lastLogLine.clear();
+        m_lastLogLine.reset();
         logData(bytes);
     });
     connect(e, &ExchangeEngine::progress, this, &CliSession::writeStep);
@@ -95,10 +98,10 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         // The window logs some warnings and also shows them in a box; here
         // both would be lines on stderr: what the log line said is not
         // printed again.
-        const QString logged = std::exchange(m_lastLogLine, QString());
-        if (!logged.isEmpty() && logged == text + u' ' + detail)
+        const std::optional<ExchangeEngine::Line> logged = std::exchange(m_lastLogLine, {});
+        if (logged == ExchangeEngine::Line::Verdict)
             return;
-        const bool detailLogged = !detail.isEmpty() && logged.endsWith(detail);
+        const bool detailLogged = logged == ExchangeEngine::Line::Cancelled;
         endStepLine();
         m_err << QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
         if (!detail.isEmpty() && !detailLogged)
@@ -114,17 +117,18 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     m_interruption = new WriteInterruption(*m_engine, this);
     connect(m_interruption, &WriteInterruption::said, this,
             [this](const QString& line) { say(withCommands(line)); });
-    connect(e, &ExchangeEngine::failure, this, [this](const QString& text) {
-        endStepLine();
-        m_err << CommandLineText(text);
-        // Which setting the board's report held wrong.
-        if (m_engine->exchange() == ExchangeEngine::Exchange::Read
-            && !m_engine->rejectedField().isEmpty())
-            m_err << QStringLiteral(" (campo %1 do relatório da placa)")
-                         .arg(m_engine->rejectedField());
-        m_err << '\n';
-        m_err.flush();
-    });
+    connect(e, &ExchangeEngine::failure, this,
+            [this](const QString& text, const ExchangeEngine::Failure& what) {
+                endStepLine();
+                m_err << CommandLineText(text, what);
+                // Which setting the board's report held wrong.
+                if (m_engine->exchange() == ExchangeEngine::Exchange::Read
+                    && !m_engine->rejectedField().isEmpty())
+                    m_err << QStringLiteral(" (campo %1 do relatório da placa)")
+                                 .arg(m_engine->rejectedField());
+                m_err << '\n';
+                m_err.flush();
+            });
 }
 
 CliSession::~CliSession()
@@ -159,7 +163,7 @@ void CliSession::progress(const QString& line)
         m_err.flush();
         return;
     }
-    if (!m_showProgress || IsTraceLine(line))
+    if (!m_showProgress)
         return;
     say(line);
 }
@@ -174,7 +178,7 @@ void CliSession::writeStep(int done, int total)
 {
     if (m_verbose || total <= 0)
         return;
-    const QString step = WriteStepText(done);
+    const QString step = WriteStepText(ExchangeEngine::WriteStep(done));
     m_stepDone = done;
     m_stepTotal = total;
     if (!m_terminal) {

@@ -73,9 +73,9 @@ private:
     QTimer* m_stepTicker = nullptr;
     WriteInterruption* m_interruption = nullptr;
     ExchangeEngine::Outcome m_outcome = ExchangeEngine::Outcome::Abandoned;
-    // The engine's last log line, as given: a message that repeats it is
-    // not printed twice.
-    QString m_lastLogLine;
+    // The kind of the engine's last log line, if it was shown: a message
+    // that repeats it is not printed twice.
+    std::optional<ExchangeEngine::Line> m_lastLogLine;
     QByteArray m_reply;
     std::optional<DeviceReport> m_report;
 };

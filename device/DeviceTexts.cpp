@@ -146,7 +146,8 @@ void ParseText(BoardText text, const QByteArray& bytes, BoardSettings& into, Set
             } catch (const FieldError&) {
                 throw;
             } catch (const QuelmaroError& e) {
-                throw FieldError(e.message(), QString::fromUtf8(row.label));
+                throw FieldError(e.message(), QString::fromUtf8(row.label),
+                                 QString::fromUtf8(field));
             }
             break;
         case SettingKind::OnOff:

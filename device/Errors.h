@@ -23,15 +23,19 @@ private:
 // own, and the setting it held is named beside it (the log, the outcome).
 class FieldError : public QuelmaroError {
 public:
-    FieldError(const QString& message, const QString& field)
+    FieldError(const QString& message, const QString& field, const QString& text)
         : QuelmaroError(message)
         , m_field(field)
+        , m_text(text)
     {
     }
 
     // The setting's label ("Sensibilidade").
     QString field() const { return m_field; }
+    // The field as it came ("Z5"), for a front end that words the error itself.
+    QString text() const { return m_text; }
 
 private:
     QString m_field;
+    QString m_text;
 };

@@ -92,13 +92,13 @@ void ExchangeEngine::reportOpenFailure(const SerialOpenError& error, bool guarde
 {
     const OpenFailure explained = ExplainOpenFailure(error);
     for (const QString& line : explained.logLines)
-        emit logLine(line);
+        emit logLine(line, Line::OpenFailure);
     // The read and the write say one fixed sentence; the monitor shows the
     // system's own words.
     if (guarded)
         emit message(kOpenFailed, explained.detail, Tone::Failure);
     else
-        emit failure(error.message());
+        emit failure(error.message(), {Failure::Kind::OpenFailed, error.path, {}});
 }
 
 void ExchangeEngine::startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)())
@@ -216,12 +216,14 @@ void ExchangeEngine::reportStep()
     emit replyReceived(reply);
     std::optional<DeviceReport> report;
     QString invalid;
+    Failure what;
     if (DeviceTexts::HoldsReport(reply)) {
         try {
             report = DeviceTexts::ParseDeviceReport(reply);
         } catch (const FieldError& e) {
             invalid = e.message();
             m_rejectedField = e.field();
+            what = {Failure::Kind::BadField, e.text(), e.field()};
         } catch (const QuelmaroError& e) {
             invalid = e.message();
         }
@@ -238,15 +240,16 @@ void ExchangeEngine::reportStep()
         outcome = Outcome::LineLost;
     } else if (report) {
         if (const QString note = DeviceTexts::SectionsNote(*report); !note.isEmpty())
-            emit logLine(note);
+            emit logLine(note, Line::Note);
         emit reportRead(*report);
         outcome = Outcome::Done;
     } else if (!invalid.isEmpty()) {
         // The error's text says what came; the log says where it came.
         if (!m_rejectedField.isEmpty())
             emit logLine(QStringLiteral("O relatório da placa traz um valor inválido no campo %1.")
-                             .arg(m_rejectedField));
-        emit failure(invalid);
+                             .arg(m_rejectedField),
+                         Line::Note);
+        emit failure(invalid, what);
         outcome = Outcome::BadReport;
     } else {
         emit message(kNoAnswer, kCheckBoard, Tone::Failure);
@@ -271,14 +274,13 @@ bool ExchangeEngine::startWrite(const QString& port, WriteRequest request)
     m_link.setDTR(true);
     m_link.setRTS(true);
     startStep(Timings::kResetPulse, &ExchangeEngine::pulseEndStep);
-    writeStepReached(0);
+    writeStepReached(WriteStep::Resetting);
     return true;
 }
 
 namespace {
-// The write's steps up to the check: pulse end, probe, settings,
-// acknowledgement, identifier's reply, final pulse end.
-constexpr int kWriteSteps = 6;
+// The write's steps up to the check.
+constexpr int kWriteSteps = int(ExchangeEngine::WriteStep::Checking);
 
 QString reportForPeople(const std::optional<DeviceReport>& report)
 {
@@ -301,9 +303,9 @@ std::optional<DeviceReport> reportIn(const QByteArray& reply)
 }
 } // namespace
 
-void ExchangeEngine::writeStepReached(int step)
+void ExchangeEngine::writeStepReached(WriteStep step)
 {
-    emit progress(step, kWriteSteps);
+    emit progress(int(step), kWriteSteps);
 }
 
 void ExchangeEngine::setWriteStage(WriteStage stage)
@@ -336,10 +338,10 @@ void ExchangeEngine::pulseEndStep()
 {
     if (!lineStillThere())
         return;
-    writeStepReached(1);
+    writeStepReached(WriteStep::Starting);
     m_link.setDTR(false);
     m_link.setRTS(false);
-    emit logLine(QStringLiteral("POrta com aberta"));
+    emit logLine(QStringLiteral("POrta com aberta"), Line::Trace);
     startStep(Timings::kBootWait, &ExchangeEngine::probeStep);
 }
 
@@ -373,9 +375,9 @@ void ExchangeEngine::probeStep()
             return;
         }
     }
-    writeStepReached(2);
-    emit logLine(QStringLiteral("Exec Timer1"));
-    emit logLine(QStringLiteral("send *"));
+    writeStepReached(WriteStep::Calling);
+    emit logLine(QStringLiteral("Exec Timer1"), Line::Trace);
+    emit logLine(QStringLiteral("send *"), Line::Trace);
     m_link.write(DeviceTexts::kProbe);
     startStep(Timings::kProbeReply, &ExchangeEngine::probeReplyStep);
 }
@@ -385,7 +387,7 @@ void ExchangeEngine::probeReplyStep()
     const QByteArray answer = takeReply();
     m_probeAnswered = !answer.isEmpty();
     m_boardReply += answer;
-    emit logLine(QStringLiteral("Resposta:"));
+    emit logLine(QStringLiteral("Resposta:"), Line::Reply);
     emit logData(m_boardReply);
     startStep(Timings::kProbeToSettings, &ExchangeEngine::settingsStep);
 }
@@ -404,7 +406,7 @@ bool ExchangeEngine::sameBoard(const std::optional<DeviceReport>& found) const
 void ExchangeEngine::stopUntouched(Outcome outcome, const QString& text, const QString& detail,
                                    Tone tone)
 {
-    emit logLine(QStringLiteral("Gravação cancelada: ") + detail);
+    emit logLine(QStringLiteral("Gravação cancelada: ") + detail, Line::Cancelled);
     emit message(text, detail, tone);
     closeAtWriteEnd();
     finish(outcome);
@@ -438,9 +440,10 @@ void ExchangeEngine::settingsStep()
         emit logLine(QStringLiteral("A placa informou agora o identificador CW (%1), que a "
                                     "leitura não viu: veio depois do tempo que a leitura espera "
                                     "por ele. As configurações são as lidas; a gravação segue.")
-                         .arg(QString::fromLatin1(found->identifierText)));
-    writeStepReached(3);
-    emit logLine(QStringLiteral("GravConf Timer..."));
+                         .arg(QString::fromLatin1(found->identifierText)),
+                     Line::Note);
+    writeStepReached(WriteStep::SendingSettings);
+    emit logLine(QStringLiteral("GravConf Timer..."), Line::Trace);
     setWriteStage(WriteStage::SettingsSent);
     if (m_exchange != Exchange::Write)
         return;
@@ -457,9 +460,9 @@ void ExchangeEngine::acknowledgementStep()
     const QByteArray reply = takeReply();
     // The identifier's step is under way only when it will be taken.
     if (DeviceTexts::IsAcknowledgement(reply) && !m_link.lost())
-        writeStepReached(4);
-    emit logLine(QStringLiteral("Exec Timer2..."));
-    emit logLine(QStringLiteral("Resposta:"));
+        writeStepReached(WriteStep::SendingIdentifier);
+    emit logLine(QStringLiteral("Exec Timer2..."), Line::Trace);
+    emit logLine(QStringLiteral("Resposta:"), Line::Reply);
     emit logData(reply);
     emit replyReceived(reply);
     if (m_exchange != Exchange::Write)
@@ -479,7 +482,7 @@ void ExchangeEngine::acknowledgementStep()
     }
     const QByteArray identifier = m_write.identifier ? m_write.identifier() : QByteArray();
     m_identifierSent = identifier;
-    emit logLine(QStringLiteral("Conf CW..."));
+    emit logLine(QStringLiteral("Conf CW..."), Line::Trace);
     setWriteStage(WriteStage::IdentifierSent);
     if (m_exchange != Exchange::Write)
         return;
@@ -492,8 +495,8 @@ void ExchangeEngine::identifierReplyStep()
 {
     const QByteArray reply = takeReply();
     if (!m_link.lost())
-        writeStepReached(5);
-    emit logLine(QStringLiteral("Resposta:"));
+        writeStepReached(WriteStep::Restarting);
+    emit logLine(QStringLiteral("Resposta:"), Line::Reply);
     emit logData(reply);
     if (m_link.lost()) {
         emit message(kWriteFailed, kIdentifierUnsure, Tone::Failure);
@@ -516,7 +519,7 @@ void ExchangeEngine::finalPulseEndStep()
     m_link.setRTS(false);
     // After a loss the check only says what could not be known.
     if (!m_link.lost()) {
-        writeStepReached(6);
+        writeStepReached(WriteStep::Checking);
         setWriteStage(WriteStage::Restarted);
         if (m_exchange != Exchange::Write)
             return;
@@ -563,7 +566,7 @@ void ExchangeEngine::verifyStep()
                            "informar o que guardou: ela confirmou %1, mas não pôde ser "
                            "conferida. Reconecte o adaptador e leia a placa de novo (1.Ler).")
                 .arg(sent);
-        emit logLine(kNotConfirmed + u' ' + detail);
+        emit logLine(kNotConfirmed + u' ' + detail, Line::Verdict);
         emit message(kNotConfirmed, detail, Tone::Warning);
         finish(Outcome::LineLost);
         return;
@@ -582,7 +585,8 @@ void ExchangeEngine::verifyStep()
     if (got && differ.isEmpty()) {
         // Only what was compared is named.
         emit logLine(QStringLiteral("Verificado: ")
-                     + (identifierShown ? sent : QString::fromLatin1(m_write.settings)));
+                         + (identifierShown ? sent : QString::fromLatin1(m_write.settings)),
+                     Line::Note);
         // A board that printed its CW line before the write only missed
         // the time the check listens for it.
         const std::optional<DeviceReport> before = reportIn(m_boardReply);
@@ -595,7 +599,8 @@ void ExchangeEngine::verifyStep()
                                    double(Timings::kIdentifierDeadline.count()) / 1000.0, 'f', 1)
                                    .replace(u'.', u','))
                     : QStringLiteral("O identificador CW não pôde ser conferido: a placa "
-                                     "não o informa no relatório."));
+                                     "não o informa no relatório."),
+                Line::Note);
         // The one verdict, once the board said what it holds.
         emit message(kWriteDone, QString(), Tone::Success);
         if (m_exchange == Exchange::Write)
@@ -610,7 +615,7 @@ void ExchangeEngine::verifyStep()
         : QStringLiteral("Depois de reiniciar, a placa não enviou o relatório das "
                          "configurações em %1 s. Leia a placa de novo (1.Ler) para conferir.")
               .arg(Timings::kVerifyWait.count() / 1000);
-    emit logLine(kNotConfirmed + u' ' + detail);
+    emit logLine(kNotConfirmed + u' ' + detail, Line::Verdict);
     emit message(kNotConfirmed, detail, Tone::Warning);
     if (m_exchange == Exchange::Write)
         finish(Outcome::Unverified);
@@ -661,7 +666,7 @@ void ExchangeEngine::endMonitor()
 
 void ExchangeEngine::onLineLost(const QString& reason)
 {
-    emit logLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason);
+    emit logLine(QStringLiteral("Conexão perdida com a porta serial: ") + reason, Line::LineLost);
     // What came before the loss is still shown and still the exchange's.
     pull();
     // A write that has sent nothing yet ends now, the board untouched; a

@@ -110,10 +110,55 @@ public:
 
     enum class Tone { Success, Warning, Failure };
 
+    // What a log line is, so that a front end picks the lines it shows by
+    // their kind, never by their words.
+    enum class Line {
+        Note,  // a sentence for the person (what was found, the check, a late CW line)
+        Trace, // the window's debugging steps ("POrta com aberta", "Exec Timer1"...)
+        Reply, // a trace line whose reply follows at once, as logData
+        // The line failed ("Conexão perdida...: reason"); a step may be
+        // waiting for the board, and what it received comes after.
+        LineLost,
+        // A message's text and detail, logged whole: the message that
+        // follows at once repeats it.
+        Verdict,
+        // A write stopped before anything was sent: the line ends with the
+        // detail of the message that follows at once.
+        Cancelled,
+        // The system's reason a port did not open, and the advice.
+        OpenFailure,
+    };
+    Q_ENUM(Line)
+
+    // The write's steps, in order: their index is the progress count.
+    enum class WriteStep {
+        Resetting,         // the reset pulse
+        Starting,          // its end: the board starts
+        Calling,           // the probe
+        SendingSettings,   // the settings text
+        SendingIdentifier, // acknowledged: the identifier text
+        Restarting,        // the identifier answered: the board restarts
+        Checking,          // the report after the restart
+    };
+    Q_ENUM(WriteStep)
+
+    // An unexpected error: what went wrong, apart from the window's words
+    // for it (the text beside it), for a front end that words it itself.
+    struct Failure {
+        enum class Kind {
+            OpenFailed, // the port did not open; subject: the port (empty: none was given)
+            BadField,   // a report's field did not convert; subject: the field as it came
+            Other,      // only the text says it
+        };
+        Kind kind = Kind::Other;
+        QString subject;
+        QString field; // BadField: the setting's label ("Sensibilidade")
+    };
+
 signals:
     void stateChanged();
-    // A line for the log.
-    void logLine(const QString& line);
+    // A line for the log, in the window's words, and what it is.
+    void logLine(const QString& line, ExchangeEngine::Line kind);
     // Bytes for the log, as a line of their own (a reply, a text sent).
     void logData(const QByteArray& bytes);
     // Everything received while the monitor is on, as it comes.
@@ -132,12 +177,12 @@ signals:
     // For the user: a fixed text, an optional detail (reason, what to do),
     // and whether it tells of a success, a doubt or a failure (the box's icon).
     void message(const QString& text, const QString& detail, ExchangeEngine::Tone tone);
-    // An unexpected error, with the text the user sees.
-    void failure(const QString& text);
+    // An unexpected error, with the text the window shows, and what it is.
+    void failure(const QString& text, const ExchangeEngine::Failure& what);
     // The engine ended the monitor itself: the port closed under it.
     void monitorEnded();
-    // How far a write is: done of total steps (0 when it starts); a person
-    // waits about 7 s and should see it move.
+    // How far a write is: done of total steps (0 when it starts), done being
+    // the WriteStep under way; a person waits about 7 s and should see it move.
     void progress(int done, int total);
     void finished(ExchangeEngine::Exchange exchange, ExchangeEngine::Outcome outcome);
 
@@ -173,7 +218,7 @@ private:
     void identifierReplyStep();
     void finalPulseEndStep();
     void verifyStep();
-    void writeStepReached(int step);
+    void writeStepReached(WriteStep step);
 
     SerialLink& m_link;
     std::unique_ptr<StepClock> m_clock;

@@ -3,6 +3,7 @@
 #include "BoardProcess.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "EngineTexts.h"
 #include "FileStore.h"
 #include "MonitorView.h"
 #include "PortLock.h"
@@ -143,6 +144,7 @@ private slots:
     void writeRoundTrip();
     void writeStepsInWords_data();
     void writeStepsInWords();
+    void failuresWordedFromWhatFailed();
     void settingsFileRoundTrip();
     void jsonOfOneBoardWritesAnother();
     void backupOfValuesBeyondTheLimitsRestores();
@@ -428,6 +430,21 @@ void TstCli::writeStepsInWords()
     QCOMPARE(err.contains(QStringLiteral("\r[")), terminal);
     if (terminal)
         QVERIFY2(!err.contains(QStringLiteral("]") + QString(u'\n')), qPrintable(err));
+}
+
+void TstCli::failuresWordedFromWhatFailed()
+{
+    // The command line words an engine's failure from what failed: the
+    // window's words for it (here made up) may change without changing it.
+    using Kind = ExchangeEngine::Failure::Kind;
+    const QString reworded = QStringLiteral("Texto qualquer da janela");
+    QCOMPARE(CommandLineText(reworded, {Kind::OpenFailed, "/dev/ttyUSB9", {}}),
+             QStringLiteral("Não foi possível abrir a porta /dev/ttyUSB9."));
+    QCOMPARE(CommandLineText(reworded, {Kind::OpenFailed, {}, {}}),
+             QStringLiteral("Não foi possível abrir a porta: nenhuma porta foi indicada."));
+    QCOMPARE(CommandLineText(reworded, {Kind::BadField, "Z5", "Sensibilidade"}),
+             QStringLiteral("\"Z5\" não é um número inteiro válido."));
+    QCOMPARE(CommandLineText(reworded, {}), reworded);
 }
 
 void TstCli::settingsFileRoundTrip()

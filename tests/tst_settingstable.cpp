@@ -2,6 +2,7 @@
 // settings files, the command line's options and the window's controls must
 // all agree with it, row by row.
 #include "DeviceTexts.h"
+#include "SettingControls.h"
 #include "SettingsFile.h"
 #include "WindowControls.h"
 #include "WindowRig.h"
@@ -126,32 +127,43 @@ void TstSettingsTable::windowControlsSpanTheRanges()
 {
     WindowRig rig;
     MainWindow& f = rig.make();
-    const WindowControls c = ui(f);
-    const std::pair<QSlider*, Settings::Id> sliders[] = {
-        {c.sensibilidade, Settings::Id::Sensitivity},
-        {c.relaxamento, Settings::Id::Relaxation},
-        {c.antiloop, Settings::Id::Antiloop},
-    };
-    for (const auto& [slider, id] : sliders) {
-        QCOMPARE(slider->minimum(), Settings::Row(id).low);
-        QCOMPARE(slider->maximum(), Settings::Row(id).high);
-    }
-    const std::pair<QComboBox*, Settings::Id> lists[] = {
-        {c.ComboBox1, Settings::Id::Beep},
-        {c.cmbIntervalo, Settings::Id::Interval},
-    };
-    for (const auto& [combo, id] : lists) {
-        const SettingDescription& d = Settings::Row(id);
-        QCOMPARE(combo->count(), qsizetype(d.choices.size()));
-        // Each item selects its digit in the text the window would send.
-        for (int i = 0; i < combo->count(); ++i) {
-            combo->setCurrentIndex(i);
-            const QByteArray text =
-                d.text == BoardText::Settings ? f.settingsText() : f.identifierText();
-            QCOMPARE(text.mid(d.offset, d.width), QByteArray::number(i));
+    // Every control of the table, found by its object name.
+    for (const SettingControl& control : SettingControls::kControls) {
+        const SettingDescription& d = Settings::Row(control.id);
+        auto* widget = f.findChild<QWidget*>(QString::fromLatin1(control.name));
+        QVERIFY2(widget || control.inPanel, control.name);
+        switch (control.kind) {
+        case ControlKind::TrackBar: {
+            auto* slider = qobject_cast<QSlider*>(widget);
+            QVERIFY2(slider, control.name);
+            QCOMPARE(slider->minimum(), d.low);
+            QCOMPARE(slider->maximum(), d.high);
+            break;
+        }
+        case ControlKind::List: {
+            auto* combo = qobject_cast<QComboBox*>(widget);
+            QVERIFY2(combo, control.name);
+            QCOMPARE(combo->count(), qsizetype(d.choices.size()));
+            // Each item selects its digit in the text the window would send.
+            for (int i = 0; i < combo->count(); ++i) {
+                combo->setCurrentIndex(i);
+                const QByteArray text =
+                    d.text == BoardText::Settings ? f.settingsText() : f.identifierText();
+                QCOMPARE(text.mid(d.offset, d.width), QByteArray::number(i));
+            }
+            break;
+        }
+        case ControlKind::CallSign: {
+            auto* edit = qobject_cast<QLineEdit*>(widget);
+            QVERIFY2(edit, control.name);
+            QCOMPARE(edit->maxLength(), d.width);
+            break;
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::Radios:
+            break;
         }
     }
-    QCOMPARE(c.edtcallsign->maxLength(), Settings::Row(Settings::Id::Callsign).width);
 }
 
 QTEST_MAIN(TstSettingsTable)
