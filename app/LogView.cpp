@@ -31,6 +31,9 @@ namespace {
 constexpr int kMargin = 4;
 // How late the scroll bar may show new rows while the view follows the end.
 constexpr int kBarDelayMs = 250;
+// One frame at 60 Hz: rows that come within it are shown together. What
+// comes after a quiet frame is shown at once.
+constexpr qint64 kFrameMs = 16;
 
 // A scroll bar that repaints only when it looks different. While rows come
 // in its range grows every tick, but once the handle is small and at the
@@ -114,9 +117,12 @@ void LogView::edit(Edit&& change)
 {
     const qint64 endBefore = m_rows.lastRow();
     const qint64 first = change();
-    syncScrollBar(false);
     // Rows may have gone at the end too: a hex row not yet full is replaced.
-    updateRows(std::max(first, m_rows.firstRow()), std::max(endBefore, m_rows.lastRow()));
+    const qint64 to = std::max(endBefore, m_rows.lastRow());
+    const qint64 from = std::max(first, m_rows.firstRow());
+    m_changedFrom = m_changedFrom < 0 ? from : std::min(m_changedFrom, from);
+    m_changedTo = std::max(m_changedTo, to);
+    syncScrollBar(false);
     emit rowsChanged();
 }
 
@@ -145,6 +151,7 @@ void LogView::setView(View view)
 void LogView::clearLog()
 {
     m_rows.clear();
+    m_changedFrom = m_changedTo = -1;
     m_followEnd = true;
     syncScrollBar(true);
     viewport()->update();
@@ -257,15 +264,41 @@ void LogView::syncScrollBar(bool now)
         m_barTimer.stop();
         top = dropped + bar->value();
     }
+    m_wantedTop = top;
+    if (now)
+        showFrame();
+    else
+        requestFrame();
+}
+
+void LogView::requestFrame()
+{
+    if (m_frameTimer.isActive())
+        return;
+    const qint64 since = m_lastFrame.isValid() ? m_lastFrame.elapsed() : kFrameMs;
+    if (since >= kFrameMs)
+        showFrame();
+    else
+        m_frameTimer.start(int(kFrameMs - since), Qt::PreciseTimer, this);
+}
+
+void LogView::showFrame()
+{
+    m_frameTimer.stop();
+    m_lastFrame.start();
     // The rows on screen move up by what came in: the pixels move with
     // them, and only what is new is painted.
-    const qint64 moved = top - m_shownTop;
-    m_shownTop = top;
+    const qint64 moved = m_wantedTop - m_shownTop;
+    m_shownTop = m_wantedTop;
     if (moved != 0) {
-        if (std::abs(moved) < visible)
+        if (std::abs(moved) < visibleRows())
             viewport()->scroll(0, int(-moved) * lineHeight());
         else
             viewport()->update();
+    }
+    if (m_changedFrom >= 0) {
+        updateRows(std::max(m_changedFrom, m_rows.firstRow()), m_changedTo);
+        m_changedFrom = m_changedTo = -1;
     }
 }
 
@@ -285,6 +318,8 @@ void LogView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_barTimer.timerId())
         syncScrollBar(true);
+    else if (event->timerId() == m_frameTimer.timerId())
+        showFrame();
     else
         QAbstractScrollArea::timerEvent(event);
 }
@@ -313,13 +348,8 @@ void LogView::scrollContentsBy(int, int)
     // end again once they are back at it.
     QScrollBar* bar = verticalScrollBar();
     m_followEnd = bar->value() == bar->maximum();
-    const qint64 top = topRow();
-    const qint64 moved = top - m_shownTop;
-    m_shownTop = top;
-    if (std::abs(moved) < visibleRows())
-        viewport()->scroll(0, int(-moved) * lineHeight());
-    else
-        viewport()->update();
+    m_wantedTop = topRow();
+    showFrame();
 }
 
 void LogView::updateRows(qint64 from, qint64 to)
@@ -341,7 +371,10 @@ void LogView::paintEvent(QPaintEvent* event)
     const Spot from = std::min(m_rows.anchor(), m_rows.caret());
     const Spot to = std::max(m_rows.anchor(), m_rows.caret());
     const bool anySelection = !(from == to);
-    const int first = std::max(0, area.top() / h);
+    // Rows dropped at the front since the last frame are not there to paint;
+    // that frame repaints their place.
+    const int first =
+        int(std::max<qint64>(std::max(0, area.top() / h), m_rows.firstRow() - m_shownTop));
     const int last = int(std::min<qint64>(area.bottom() / h, m_rows.lastRow() - m_shownTop));
     // The selection under the text; then the rows' glyphs all in one run, one
     // call into the paint engine per paint instead of one per row (the rows

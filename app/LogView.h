@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
@@ -115,6 +116,10 @@ private:
     void syncScrollBar(bool now);
     bool barShows(int maximum, int page, int value) const;
     void syncPendingScrollBar();
+    // Shows the rows changed and the view's move since the last frame: at
+    // once after a quiet frame, else when the frame is over.
+    void requestFrame();
+    void showFrame();
     qreal advance(QChar c) const;
     qreal wrapWidth() const;
     int lineHeight() const;
@@ -126,7 +131,11 @@ private:
     void updateRows(qint64 from, qint64 to);
 
     LogRows m_rows;
-    qint64 m_shownTop = 0; // the row at the top of what the viewport shows
+    qint64 m_shownTop = 0;                       // the row at the top of what the viewport shows
+    qint64 m_wantedTop = 0;                      // where it goes at the next frame
+    qint64 m_changedFrom = -1, m_changedTo = -1; // rows to paint again at the next frame
+    QBasicTimer m_frameTimer;
+    QElapsedTimer m_lastFrame;
     bool m_followEnd = true;
     bool m_syncing = false; // the scroll bar is being set from the text, not by the user
     QBasicTimer m_barTimer; // the scroll bar is behind the rows until it fires

@@ -57,6 +57,8 @@ ExchangeEngine::ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> cloc
     });
     m_pollTimer = m_clock->makeTimer(false, [this] { pull(); });
     connect(&m_link, &SerialLink::lineLost, this, &ExchangeEngine::onLineLost);
+    // Bytes are taken as they come: the monitor shows them at once.
+    connect(&m_link, &SerialLink::arrived, this, &ExchangeEngine::pull);
     qRegisterMetaType<ExchangeEngine::WriteStage>();
 }
 
@@ -139,8 +141,21 @@ void ExchangeEngine::finish(Outcome outcome)
     m_stepTimer->stop();
     m_received.clear();
     m_write = {};
+    pollAsNeeded();
     emit stateChanged();
     emit finished(ended, outcome);
+}
+
+void ExchangeEngine::pollAsNeeded()
+{
+    // An exchange keeps its steady poll from the opening on, whatever the
+    // link tells; the monitor alone needs none on a link that tells arrivals.
+    if (m_link.active() && (m_exchange != Exchange::None || !m_link.tellsArrivals())) {
+        if (!m_pollTimer->isActive())
+            m_pollTimer->start(Timings::kLinePoll);
+    } else {
+        m_pollTimer->stop();
+    }
 }
 
 void ExchangeEngine::closeIfUnwatched()
@@ -638,8 +653,11 @@ bool ExchangeEngine::startMonitor(const QString& port)
     if (m_monitoring)
         return true;
     // During an exchange the monitor watches the port that exchange holds.
-    if (m_exchange == Exchange::None && !openPort(port, false))
-        return false;
+    if (m_exchange == Exchange::None) {
+        if (!openPort(port, false))
+            return false;
+        pollAsNeeded();
+    }
     m_monitoring = true;
     emit stateChanged();
     return true;

@@ -30,8 +30,9 @@ class SerialOpenError;
 //                                          restarting--> None
 //   monitor:   off <--> on, beside either exchange or alone
 //
-// While the port is held, the engine takes what arrives every 50 ms: the
-// monitor shows it and the running exchange keeps it for its next step, so
+// While the port is held, the engine takes what arrives as it comes (and,
+// while an exchange runs, every 50 ms besides): the monitor shows it and the
+// running exchange keeps it for its next step, so
 // an exchange ends the same with or without the monitor. One step is
 // pending at most; ending an exchange cancels it, and no exchange starts
 // while another runs or the monitor alone holds the port.
@@ -192,6 +193,9 @@ private:
     void reportOpenFailure(const SerialOpenError& error, bool guarded);
     void startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)());
     void pull();
+    // Runs the line poll while an exchange runs or the link cannot tell
+    // arrivals; stops it otherwise.
+    void pollAsNeeded();
     QByteArray takeReply();
     void finish(Outcome outcome);
     void closeIfUnwatched();

@@ -57,6 +57,9 @@ public:
     virtual void setRTS(bool on) = 0;
     // The line failed since the opening: nothing written since has arrived.
     virtual bool lost() const { return false; }
+    // Whether arrived() is sent when bytes come; a link that cannot tell is
+    // read on a timer instead.
+    virtual bool tellsArrivals() const { return false; }
 
     static QString closedReadMessage()
     {
@@ -67,6 +70,9 @@ signals:
     // The line failed while open (an adapter pulled out, the far end gone).
     // Sent once per opening; the port still counts as open.
     void lineLost(const QString& reason);
+    // Bytes came that read() has not taken yet (links that tell arrivals).
+    // Sent from the event loop, never from inside an operation of the link.
+    void arrived();
 
 private:
     QString m_device = QStringLiteral("COM1");

@@ -26,17 +26,19 @@ namespace {
 constexpr int kMaxPullsPerRead = 64;
 
 // Between reads Qt's buffer is capped at one byte: its read notifier then
-// takes the first arrival and rests until the next read, instead of waking
-// the program for every chunk the driver hands over (a hundred a second on
-// a steady stream, a fifth of the monitor's CPU). The engine reads every
-// 50 ms while it holds the port; bytes wait in the driver meanwhile.
-// Writes and reads lift the cap: Qt's waits stop at a full buffer. Not on
-// Windows, where the cap would size the overlapped reads themselves.
+// takes the first arrival, tells of it (readyRead, which the engine answers
+// with a read) and rests until that read, instead of waking the program for
+// every chunk the driver hands over. Writes and reads lift the cap: Qt's
+// waits stop at a full buffer. Not on Windows, where the cap would size the
+// overlapped reads themselves. While lifted, the port is busy: a readyRead
+// from Qt's waits inside an operation is not an arrival to answer.
 class ReadRest {
 public:
-    explicit ReadRest(QSerialPort& port)
+    ReadRest(QSerialPort& port, int& busy)
         : m_port(port)
+        , m_busy(busy)
     {
+        ++m_busy;
 #ifdef Q_OS_UNIX
         m_port.setReadBufferSize(0);
 #endif
@@ -44,6 +46,7 @@ public:
     ~ReadRest()
     {
         rest(m_port);
+        --m_busy;
     }
     ReadRest(const ReadRest&) = delete;
     ReadRest& operator=(const ReadRest&) = delete;
@@ -60,6 +63,7 @@ public:
 
 private:
     QSerialPort& m_port;
+    int& m_busy;
 };
 
 // 9600 baud moves about one byte per millisecond; a second more covers a
@@ -134,6 +138,7 @@ SerialPort::SerialPort(QObject* parent)
     : SerialLink(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
 }
 
 SerialPort::~SerialPort()
@@ -213,7 +218,7 @@ void SerialPort::close()
     m_active = false;
     if (!m_port.isOpen())
         return;
-    ReadRest awake(m_port);
+    ReadRest awake(m_port, m_busy);
     // QSerialPort::close() drops what is still queued.
     const QDeadlineTimer deadline(writeTimeoutMs(m_port.bytesToWrite()));
     while (m_port.bytesToWrite() > 0 && !deadline.hasExpired())
@@ -231,7 +236,7 @@ QByteArray SerialPort::read()
         throw QuelmaroError(closedReadMessage());
     if (!m_port.isOpen())
         return std::exchange(m_unread, {});
-    ReadRest awake(m_port);
+    ReadRest awake(m_port, m_busy);
     return ReadEverything(m_port, kMaxPullsPerRead);
 }
 
@@ -254,11 +259,27 @@ void SerialPort::write(const QByteArray& data)
 {
     if (!m_active || !m_port.isOpen() || data.isEmpty())
         return;
-    ReadRest awake(m_port);
-    m_port.write(data);
-    const QDeadlineTimer deadline(writeTimeoutMs(data.size()));
-    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())
-        m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    {
+        ReadRest awake(m_port, m_busy);
+        m_port.write(data);
+        const QDeadlineTimer deadline(writeTimeoutMs(data.size()));
+        while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())
+            m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    }
+    // Qt's waits for the write also take in what the board sent meanwhile.
+    tellArrivalsLeftBehind();
+}
+
+void SerialPort::onReadyRead()
+{
+    if (m_busy == 0 && m_active && !m_lost)
+        emit arrived();
+}
+
+void SerialPort::tellArrivalsLeftBehind()
+{
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &SerialPort::onReadyRead, Qt::QueuedConnection);
 }
 
 void SerialPort::setDTR(bool on)

@@ -25,10 +25,15 @@ public:
     void setDTR(bool on) override;
     void setRTS(bool on) override;
     bool lost() const override { return m_lost; }
+    bool tellsArrivals() const override { return true; }
 
 private:
     void onError(QSerialPort::SerialPortError error);
     void releaseLostLine();
+    void onReadyRead();
+    // After an operation that may have taken bytes in: tells of them from
+    // the event loop, since Qt's notifier rests while its buffer is full.
+    void tellArrivalsLeftBehind();
     // Whether the opening just made switched DTR and RTS on from off.
     bool openingRaisedLines();
 
@@ -38,4 +43,5 @@ private:
     int m_systemError = 0; // errno at Qt's last error report (Unix)
     int m_lostCode = 0;    // m_systemError when the line failed
     QByteArray m_unread;   // what arrived before the line was lost, still to be read
+    int m_busy = 0; // inside one of this class's operations: Qt's readyRead is not an arrival
 };

@@ -61,8 +61,9 @@ inline constexpr milliseconds kWriteDuration = kResetPulse + kBootWait + kProbeR
     + kProbeToSettings + kAcknowledgementWait + kIdentifierReply + kResetPulse;
 inline constexpr int kWriteSeconds = int((kWriteDuration.count() + 500) / 1000);
 
-// While the port is held, what arrived is taken this often: the monitor
-// shows it, the exchange keeps it for its next step.
+// While an exchange holds the port, what arrived is taken at least this
+// often, for its next step (and by the monitor beside it). Bytes are also
+// taken as they arrive, on a link that tells of them.
 inline constexpr milliseconds kLinePoll{50};
 
 } // namespace Timings

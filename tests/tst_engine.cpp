@@ -131,6 +131,7 @@ private slots:
     void monitorWatchesWithoutTaking_data();
     void monitorWatchesWithoutTaking();
     void releasingMonitorMidWriteLeavesWriteAlone();
+    void monitorShowsBytesAsTheyArrive();
     void slowReportIsWaitedFor_data();
     void slowReportIsWaitedFor();
     void lateIdentifierLineIsWaitedFor_data();
@@ -329,6 +330,35 @@ void TstEngine::releasingMonitorMidWriteLeavesWriteAlone()
     QCOMPARE(rig.events().filter(QStringLiteral("write")).size(), 3);
     QCOMPARE(rig.events().filter(QStringLiteral("close")).size(), 1);
     QCOMPARE(rig.events().last(), QStringLiteral("8000 close"));
+}
+
+// No clock moves here: what the monitor shows comes with the link's word
+// that bytes arrived, never with a poll's next turn.
+void TstEngine::monitorShowsBytesAsTheyArrive()
+{
+    Rig rig;
+    rig.line->tellsArrivals = true;
+    QVERIFY(rig.engine->startMonitor(QStringLiteral("FAKE0")));
+    rig.line->pending.clear(); // the board's start-up report aside
+    rig.link->arrive("PTT ON\r\n");
+    QCOMPARE(rig.monitor, QByteArray("PTT ON\r\n"));
+    rig.link->arrive("PT");
+    rig.link->arrive("T OFF");
+    QCOMPARE(rig.monitor, QByteArray("PTT ON\r\nPTT OFF"));
+
+    // A read beside it still keeps its timeline and its reply, and the
+    // monitor goes on showing arrivals once it ended.
+    rig.engine->stopMonitor();
+    rig.monitor.clear();
+    QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
+    QVERIFY(rig.engine->startMonitor(QString()));
+    rig.clock->advance(2500);
+    QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
+    QCOMPARE(rig.finishedAt, qint64(2500));
+    QVERIFY(rig.report.has_value());
+    rig.monitor.clear();
+    rig.link->arrive("VOX");
+    QCOMPARE(rig.monitor, QByteArray("VOX"));
 }
 
 void TstEngine::slowReportIsWaitedFor_data()

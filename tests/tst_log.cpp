@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QRegularExpression>
@@ -138,6 +139,7 @@ private slots:
     void readableInLightAndDarkThemes_data();
     void readableInLightAndDarkThemes();
     void followsTheEndUnlessScrolledUp();
+    void showsAtOnceThenOncePerFrame();
     void selectAndCopy();
     void saveLog();
     void monitorViews_data();
@@ -333,6 +335,54 @@ void TstLog::followsTheEndUnlessScrolledUp()
     QVERIFY(s.log.followsEnd());
     s.log.addLine(QStringLiteral("fim"));
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+namespace {
+struct PaintCount : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        n += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+void TstLog::showsAtOnceThenOncePerFrame()
+{
+    ShownLog s;
+    QVERIFY(QTest::qWaitForWindowExposed(&s.log));
+    PaintCount paints;
+    s.log.viewport()->installEventFilter(&paints);
+    const QByteArray before = lines(100, 140).toUtf8(); // the scroll bar is up
+    s.log.appendRaw(before);
+    QTest::qWait(50);
+    paints.n = 0;
+    // After a quiet frame a piece is painted on the loop's next turn.
+    s.log.appendRaw("PTT ON\r\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.n, 1);
+
+    // Pieces within one frame are painted together, once it is over; the
+    // view then stands where a log given them all at once stands.
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < 40; ++i) {
+        s.log.appendRaw(lines(i, i + 1).toUtf8());
+        QCoreApplication::processEvents();
+    }
+    const bool withinAFrame = burst.elapsed() < 10;
+    const int duringBurst = paints.n - 1;
+    // Within a few frames (the scroll bar's own catching up comes later).
+    QTRY_VERIFY_WITH_TIMEOUT(paints.n > 1 + duringBurst, 150);
+    if (withinAFrame)
+        QCOMPARE(duringBurst, 0);
+    QTest::qWait(30);
+    ShownLog whole;
+    QVERIFY(QTest::qWaitForWindowExposed(&whole.log));
+    whole.log.appendRaw(before + "PTT ON\r\n" + lines(0, 40).toUtf8());
+    QTest::qWait(30);
+    QCOMPARE(s.log.viewport()->grab().toImage(), whole.log.viewport()->grab().toImage());
 }
 
 void TstLog::selectAndCopy()

@@ -37,6 +37,7 @@ private slots:
     void openEmptiesQueuesAndReadTakesEverything();
     void writeLeavesBeforeClose();
     void writeWhileTheBoardTalks();
+    void tellsEachArrival();
     void secondOpenKeepsFirstPort();
     void openFailures();
     void lockNotMade();
@@ -153,6 +154,47 @@ void TstSerial::writeWhileTheBoardTalks()
     port.write(out);
     QCOMPARE(pty.read(), out);
     QCOMPARE(port.read(), QByteArray("report 1\r\nreport 2\r\n"));
+    port.close();
+}
+
+// The monitor reads when the port says bytes came: after every read, and
+// after a write whose waits took bytes in, the next arrival is told again,
+// and never from inside one of the port's own operations.
+void TstSerial::tellsEachArrival()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    SerialPort port;
+    QVERIFY(port.tellsArrivals());
+    port.setDevice(pty.path());
+    port.open();
+    bool inside = false;
+    bool nested = false;
+    QByteArray got;
+    connect(&port, &SerialLink::arrived, this, [&] {
+        nested = nested || inside;
+        inside = true;
+        got += port.read();
+        inside = false;
+    });
+    QSignalSpy arrivals(&port, &SerialLink::arrived);
+    for (const QByteArray& piece :
+         {QByteArray("PTT ON\r\n"), QByteArray("x"), QByteArray(3000, 'y')}) {
+        got.clear();
+        pty.write(piece);
+        QTRY_COMPARE(got, piece);
+    }
+    // Bytes the board sent while a write waited to leave.
+    got.clear();
+    pty.write("CONFOK\r\n");
+    QThread::msleep(30);
+    inside = true;
+    port.write(QByteArray(500, 'w'));
+    inside = false;
+    QTRY_COMPARE(got, QByteArray("CONFOK\r\n"));
+    QCOMPARE(pty.read().size(), 500);
+    QVERIFY(!nested);
+    QVERIFY(arrivals.size() >= 4);
     port.close();
 }
 

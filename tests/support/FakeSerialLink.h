@@ -36,6 +36,7 @@ struct FakeLine {
     QList<std::pair<qint64, QByteArray>> pending; // board output and when it becomes readable
     QByteArray rx;
     bool lost = false;
+    bool tellsArrivals = false; // as a real port: arrive() sends arrived()
 
     QStringList eventNames() const
     {
@@ -96,6 +97,17 @@ public:
             m_line->rx += m_line->board.receive(data);
     }
     bool lost() const override { return m_line->lost; }
+    bool tellsArrivals() const override { return m_line->tellsArrivals; }
+    // Bytes from the far end, readable now; told at once on a link that
+    // tells arrivals, else found by the next read.
+    void arrive(const QByteArray& bytes)
+    {
+        if (!m_line->active || m_line->lost)
+            return;
+        m_line->rx += bytes;
+        if (m_line->tellsArrivals)
+            emit arrived();
+    }
     // The line dies: nothing more goes either way.
     void loseLine(const QString& reason)
     {
