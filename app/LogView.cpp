@@ -1,6 +1,7 @@
 #include "LogView.h"
 
 #include "MenuKey.h"
+#include "Timings.h"
 
 #include "Errors.h"
 #include "FileStore.h"
@@ -31,9 +32,9 @@ namespace {
 constexpr int kMargin = 4;
 // How late the scroll bar may show new rows while the view follows the end.
 constexpr int kBarDelayMs = 250;
-// One frame at 60 Hz: rows that come within it are shown together. What
-// comes after a quiet frame is shown at once.
-constexpr qint64 kFrameMs = 16;
+// Rows that come within a frame are shown together; what comes after a
+// quiet frame at once.
+constexpr qint64 kFrameMs = Timings::kFrame.count();
 
 // A scroll bar that repaints only when it looks different. While rows come
 // in its range grows every tick, but once the handle is small and at the

@@ -3,18 +3,27 @@
 // recorded instead of shown. Run under an X server (bench/run uses Xvfb) so
 // the log really paints.
 //
-//   bench_monitor latency SAMPLES [long]
+//   bench_monitor latency SAMPLES [long|steady]
 //     one short line (or with "long" one of 72 characters, three rows of the
 //     log) written at random gaps (30..130 ms, never in step with the 50 ms
 //     monitor timer); per line the time from the write to the line entering
 //     the log, and to the log's next paint: "latency_doc[_long] median_ms <x>
-//     p99_ms <y> max_ms <z> n <n>", "latency_paint[_long] ..."
+//     p99_ms <y> max_ms <z> n <n>", "latency_paint[_long] ..."; with
+//     "steady" a short line every 10 ms, a stream that flows on
+//     ("latency_paint_steady ...")
 //   bench_monitor stream SECONDS [STREAM]
 //     a steady 960 bytes/s of mixed lines (CR LF, LF, lone CR, UTF-8; or
 //     another STREAM of StreamText.h: long, long-lines, aa, zero-width) from
 //     a separate writer process, so only the window's own work is counted:
 //     "stream[_long|_long_lines|_aa|_zw] cpu_pct <x> ... rss_start_mb <a>
 //     rss_end_mb <b> growth_mb_per_h <g> ..."
+//   bench_monitor stream-full SECONDS
+//     the 960 bytes/s stream into a log already at its bound, so that every
+//     new row drops the oldest: "stream_full ..."
+//   bench_monitor burst
+//     1 MB of the stream's text written as fast as the line takes it, then
+//     a last line; the worst stall of the event loop meanwhile and the time
+//     to that last line in the log: "burst stall_max_ms <x> shown_ms <y>"
 //   bench_monitor stream-aa SECONDS
 //     the same with 0xAA bytes and no line end (a board at the wrong baud
 //     rate): "stream_aa ...", with the worst stall of the event loop and the
@@ -141,7 +150,7 @@ public:
     }
 };
 
-int latency(int samples, bool longLines)
+int latency(int samples, bool longLines, bool steady)
 {
     Pty pty;
     if (!pty.ok())
@@ -182,7 +191,8 @@ int latency(int samples, bool longLines)
 
     std::thread writer([&] {
         std::mt19937 rng(20240601);
-        std::uniform_int_distribution<int> gap(30, 130);
+        // Steady: a line every 10 ms, a stream that flows on.
+        std::uniform_int_distribution<int> gap(steady ? 10 : 30, steady ? 10 : 130);
         for (int i = 0; i < samples; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(gap(rng)));
             QByteArray line = "S" + QByteArray::number(i).rightJustified(5, '0');
@@ -214,7 +224,7 @@ int latency(int samples, bool longLines)
     }
     const Stats d = stats(toDoc);
     const Stats p = stats(toPaint);
-    const char* suffix = longLines ? "_long" : "";
+    const char* suffix = longLines ? "_long" : steady ? "_steady" : "";
     std::printf("latency_doc%s median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", suffix, d.median,
                 d.p99, d.max, samples);
     std::printf("latency_paint%s median_ms %.1f p99_ms %.1f max_ms %.1f n %d\n", suffix, p.median,
@@ -257,7 +267,37 @@ double rssMb()
 
 // What shows the stream: the program's window, or the bare reference window
 // reading it straight from the device, with or without a bare text widget.
-enum class Shown { Program, ReaderOnly, PlainLog };
+enum class Shown { Program, ProgramFullLog, ReaderOnly, PlainLog };
+
+// The log filled to its bound with the stream's own text, as after a night.
+void fillLog(LogView* log)
+{
+    const QByteArray text(kStreamText);
+    while (log->rowCount() < LogView::kMaxRows)
+        for (int i = 0; i < 100; ++i)
+            log->appendRaw(text);
+    QCoreApplication::processEvents();
+}
+
+// The worst wait of a 10 ms timer: how long a click could go unanswered.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = nowNs();
+            m_worstGapNs = std::max(m_worstGapNs, now - m_lastBeat);
+            m_lastBeat = now;
+        });
+        m_beat.start(10);
+    }
+    double worstStallMs() const { return double(m_worstGapNs) / 1e6 - 10.0; }
+
+private:
+    QTimer m_beat;
+    qint64 m_lastBeat = nowNs();
+    qint64 m_worstGapNs = 0;
+};
 
 // The least a monitor can cost: the bare reference window (two idle 100 ms
 // timers) reading the same stream straight from the device as it arrives.
@@ -323,9 +363,11 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
     QApplication app(argc, argv);
     std::unique_ptr<Window> w;
     std::unique_ptr<ReferenceReader> r;
-    if (shown == Shown::Program)
+    if (shown == Shown::Program || shown == Shown::ProgramFullLog) {
         w = std::make_unique<Window>(pty.path());
-    else
+        if (shown == Shown::ProgramFullLog)
+            fillLog(ui(*w->mainWindow).Memo1);
+    } else
         r = std::make_unique<ReferenceReader>(pty.path(), shown == Shown::PlainLog);
     if (::write(go[1], "g", 1) != 1)
         die("writer did not start");
@@ -341,16 +383,7 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
         cpuAt.push_back(cpuSeconds() - cpu0);
     });
     sample.start(1000);
-    // The worst wait of a 10 ms timer: how long a click could go unanswered.
-    qint64 lastBeat = nowNs();
-    qint64 worstGapNs = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = nowNs();
-        worstGapNs = std::max(worstGapNs, now - lastBeat);
-        lastBeat = now;
-    });
-    beat.start(10);
+    StallWatch stalls;
     spin(seconds * 1000);
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -393,13 +426,14 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
         : g_stream == Stream::LongLines                  ? "_long_lines"
                                                          : "";
     const char* what = shown == Shown::Program ? "stream"
+        : shown == Shown::ProgramFullLog       ? "stream_full"
         : shown == Shown::PlainLog             ? "stream_plain"
                                                : "stream_reference";
     std::printf("%s%s cpu_pct %.2f cpu_pct_first10 %.2f cpu_pct_last10 %.2f rss_start_mb %.1f"
                 " rss_end_mb %.1f growth_mb_per_h %.1f stall_max_ms %.1f toggle_ms %.1f chars %lld"
                 " lines %d seconds %.0f\n",
                 what, streamName, cpu / wall * 100.0, cpuPct(0, span), cpuPct(last - span, last),
-                rss.front(), rss.back(), mbPerHour, double(worstGapNs) / 1e6 - 10.0, toggleMs,
+                rss.front(), rss.back(), mbPerHour, stalls.worstStallMs(), toggleMs,
                 log       ? static_cast<long long>(log->toPlainText().size())
                     : doc ? static_cast<long long>(doc->characterCount())
                           : static_cast<long long>(r->received.size()),
@@ -408,6 +442,60 @@ int stream(int argc, char* argv[], int seconds, const Pty& pty, Shown shown)
                           : int(r->received.count('\n')),
                 wall);
     return !w || w->dialogs->errors.isEmpty() ? 0 : 1;
+}
+
+// 1 MB at once, as a board gone wild or a file sent to the wrong port
+// brings it: the window must stay answering while it comes.
+int burst(int argc, char* argv[], const Pty& pty)
+{
+    QByteArray bytes;
+    while (bytes.size() < 1024 * 1024)
+        bytes += kStreamText;
+    bytes += "fim da rajada\r\n";
+    int go[2];
+    if (::pipe(go) != 0)
+        die("pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(go[1]);
+        char c;
+        if (::read(go[0], &c, 1) != 1)
+            std::_Exit(0);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(pty.master(), bytes.constData() + done,
+                                      size_t(std::min<qsizetype>(bytes.size() - done, 65536)));
+            if (n > 0)
+                done += n;
+            else if (errno == EAGAIN)
+                ::usleep(200);
+            else
+                std::_Exit(1);
+        }
+        std::_Exit(0);
+    }
+    ::close(go[0]);
+    QApplication app(argc, argv);
+    Window w(pty.path());
+    LogView* log = ui(*w.mainWindow).Memo1;
+    StallWatch stalls;
+    const qint64 start = nowNs();
+    if (::write(go[1], "g", 1) != 1)
+        die("writer did not start");
+    qint64 shownAt = 0;
+    for (int i = 0; i < 1200 && !shownAt; ++i) {
+        spin(50);
+        for (int row = std::max(0, log->rowCount() - 3); row < log->rowCount(); ++row)
+            if (log->rowText(row).startsWith(QStringLiteral("fim da rajada")))
+                shownAt = nowNs();
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!shownAt)
+        die("the burst's last line never reached the log");
+    std::printf("burst stall_max_ms %.1f shown_ms %.0f bytes %lld\n", stalls.worstStallMs(),
+                double(shownAt - start) / 1e6, static_cast<long long>(bytes.size()));
+    return 0;
 }
 
 // Two hours of the 960 bytes/s stream put into the window's log as the
@@ -453,7 +541,14 @@ int main(int argc, char* argv[])
     }
     if (mode == "latency" && argc >= 3) {
         QApplication app(argc, argv);
-        return latency(std::atoi(argv[2]), argc == 4 && option == "long");
+        return latency(std::atoi(argv[2]), argc == 4 && option == "long",
+                       argc == 4 && option == "steady");
+    }
+    if (mode == "burst") {
+        Pty pty; // before the fork, so the writer holds the master too
+        if (!pty.ok())
+            die("no pseudo-terminal");
+        return burst(argc, argv, pty);
     }
     if (mode == "stream-aa")
         g_stream = Stream::Garbage;
@@ -461,6 +556,7 @@ int main(int argc, char* argv[])
         g_stream = Stream(-1);
     const std::optional<Shown> shown = mode == "stream" || mode == "stream-aa"
         ? std::optional(Shown::Program)
+        : mode == "stream-full"      ? std::optional(Shown::ProgramFullLog)
         : mode == "stream-reference" ? std::optional(Shown::ReaderOnly)
         : mode == "stream-plain"     ? std::optional(Shown::PlainLog)
                                      : std::nullopt;
@@ -471,9 +567,9 @@ int main(int argc, char* argv[])
         return stream(argc, argv, std::atoi(argv[2]), pty, *shown);
     }
     std::fprintf(stderr,
-                 "usage: bench_monitor latency SAMPLES [long] | stream SECONDS [STREAM]"
+                 "usage: bench_monitor latency SAMPLES [long|steady] | stream SECONDS [STREAM]"
                  " | stream-aa SECONDS | stream-reference SECONDS [STREAM]"
-                 " | stream-plain SECONDS [STREAM] | hour [long]\n"
+                 " | stream-plain SECONDS [STREAM] | stream-full SECONDS | burst | hour [long]\n"
                  "  STREAM: short, long, long-lines, aa, zero-width\n");
     return 2;
 }

@@ -56,9 +56,9 @@ ExchangeEngine::ExchangeEngine(SerialLink& link, std::unique_ptr<StepClock> cloc
             (this->*step)();
     });
     m_pollTimer = m_clock->makeTimer(false, [this] { pull(); });
+    m_framePull = m_clock->makeTimer(true, [this] { pull(); });
     connect(&m_link, &SerialLink::lineLost, this, &ExchangeEngine::onLineLost);
-    // Bytes are taken as they come: the monitor shows them at once.
-    connect(&m_link, &SerialLink::arrived, this, &ExchangeEngine::pull);
+    connect(&m_link, &SerialLink::arrived, this, &ExchangeEngine::onArrival);
     qRegisterMetaType<ExchangeEngine::WriteStage>();
 }
 
@@ -66,6 +66,7 @@ ExchangeEngine::~ExchangeEngine()
 {
     m_stepTimer->stop();
     m_pollTimer->stop();
+    m_framePull->stop();
 }
 
 bool ExchangeEngine::openPort(const QString& port, bool guarded)
@@ -86,6 +87,8 @@ bool ExchangeEngine::openPort(const QString& port, bool guarded)
     }
     m_received.clear();
     m_lastArrival = -1;
+    m_lastPull = -1;
+    m_flowingSince = -1;
     m_pollTimer->start(Timings::kLinePoll);
     return true;
 }
@@ -109,10 +112,29 @@ void ExchangeEngine::startStep(std::chrono::milliseconds delay, void (ExchangeEn
     m_stepTimer->start(delay);
 }
 
+void ExchangeEngine::onArrival()
+{
+    // Bytes are taken as they come, so the monitor shows them at once; but
+    // a frame apart at least, so that what comes within one waits in the
+    // driver for its end, and a stream that flows on is taken at the pace
+    // the eye follows it (each take costs a read and a paint).
+    const qint64 now = m_clock->nowMs();
+    const qint64 since = m_lastPull < 0 ? Timings::kSteadyFrame.count() : now - m_lastPull;
+    if (since >= Timings::kSteadyFrame.count())
+        m_flowingSince = now; // after a quiet moment
+    const bool steady = now - m_flowingSince >= Timings::kSteadyAfter.count();
+    const qint64 frame = (steady ? Timings::kSteadyFrame : Timings::kFrame).count();
+    if (since >= frame)
+        pull();
+    else if (!m_framePull->isActive())
+        m_framePull->start(std::chrono::milliseconds(frame - since));
+}
+
 void ExchangeEngine::pull()
 {
     if (!m_link.active())
         return;
+    m_lastPull = m_clock->nowMs();
     QByteArray bytes;
     try {
         bytes = m_link.read();

@@ -193,6 +193,7 @@ private:
     void reportOpenFailure(const SerialOpenError& error, bool guarded);
     void startStep(std::chrono::milliseconds delay, void (ExchangeEngine::*step)());
     void pull();
+    void onArrival();
     // Runs the line poll while an exchange runs or the link cannot tell
     // arrivals; stops it otherwise.
     void pollAsNeeded();
@@ -228,6 +229,9 @@ private:
     std::unique_ptr<StepClock> m_clock;
     std::unique_ptr<StepTimer> m_stepTimer;
     std::unique_ptr<StepTimer> m_pollTimer;
+    std::unique_ptr<StepTimer> m_framePull; // the take an arrival within a frame waits for
+    qint64 m_lastPull = -1;
+    qint64 m_flowingSince = -1; // arrivals have come without a quiet moment since
     void (ExchangeEngine::*m_pendingStep)() = nullptr;
 
     Exchange m_exchange = Exchange::None;

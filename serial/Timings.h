@@ -66,4 +66,13 @@ inline constexpr int kWriteSeconds = int((kWriteDuration.count() + 500) / 1000);
 // taken as they arrive, on a link that tells of them.
 inline constexpr milliseconds kLinePoll{50};
 
+// The monitor takes what arrives at once after a quiet moment, and then no
+// more often than one frame at 60 Hz. Once bytes have flowed without a
+// quiet moment for a while, it takes them every 50 ms: a flowing text is
+// read no faster, and each take costs a read and a paint (three times the
+// CPU at 60 Hz).
+inline constexpr milliseconds kFrame{16};
+inline constexpr milliseconds kSteadyFrame{50};
+inline constexpr milliseconds kSteadyAfter{250};
+
 } // namespace Timings

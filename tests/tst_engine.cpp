@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FakeSerialLink.h"
 #include "SettingsFile.h"
+#include "Timings.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -332,8 +333,9 @@ void TstEngine::releasingMonitorMidWriteLeavesWriteAlone()
     QCOMPARE(rig.events().last(), QStringLiteral("8000 close"));
 }
 
-// No clock moves here: what the monitor shows comes with the link's word
-// that bytes arrived, never with a poll's next turn.
+// What the monitor shows comes with the link's word that bytes arrived,
+// never with a poll's next turn: at once after a quiet frame, else at the
+// frame's end, together.
 void TstEngine::monitorShowsBytesAsTheyArrive()
 {
     Rig rig;
@@ -342,21 +344,58 @@ void TstEngine::monitorShowsBytesAsTheyArrive()
     rig.line->pending.clear(); // the board's start-up report aside
     rig.link->arrive("PTT ON\r\n");
     QCOMPARE(rig.monitor, QByteArray("PTT ON\r\n"));
+    rig.clock->advance(5);
     rig.link->arrive("PT");
     rig.link->arrive("T OFF");
+    QCOMPARE(rig.monitor, QByteArray("PTT ON\r\n"));
+    rig.clock->advance(Timings::kFrame.count() - 6);
+    QCOMPARE(rig.monitor, QByteArray("PTT ON\r\n"));
+    rig.clock->advance(1);
     QCOMPARE(rig.monitor, QByteArray("PTT ON\r\nPTT OFF"));
+    rig.clock->advance(Timings::kFrame.count());
+    rig.link->arrive("\r\n");
+    QCOMPARE(rig.monitor, QByteArray("PTT ON\r\nPTT OFF\r\n"));
 
-    // A read beside it still keeps its timeline and its reply, and the
-    // monitor goes on showing arrivals once it ended.
+    // A stream that flows on, a piece every 10 ms: taken a frame apart at
+    // first, then at the steady pace; after a quiet moment at once again.
+    rig.clock->advance(Timings::kSteadyFrame.count());
+    QList<qint64> takes;
+    const auto connection = QObject::connect(rig.engine.get(), &ExchangeEngine::monitorData,
+                                             [&] { takes.append(rig.clock->nowMs()); });
+    const qint64 start = rig.clock->nowMs();
+    for (int i = 0; i < 60; ++i) {
+        rig.link->arrive("x");
+        rig.clock->advance(10);
+    }
+    rig.clock->advance(2 * Timings::kSteadyFrame.count()); // the last take, then quiet
+    rig.link->arrive("y");
+    QObject::disconnect(connection);
+    QCOMPARE(takes.first(), start);
+    for (qsizetype i = 1; i + 1 < takes.size(); ++i) {
+        const qint64 gap = takes[i] - takes[i - 1];
+        const qint64 pace =
+            (takes[i - 1] - start < Timings::kSteadyAfter.count() ? Timings::kFrame
+                                                                  : Timings::kSteadyFrame)
+                .count();
+        QVERIFY2(gap >= pace && gap < pace + 10,
+                 qPrintable(QStringLiteral("take %1 at %2 ms").arg(i).arg(takes[i] - start)));
+    }
+    QCOMPARE(takes.last(), rig.clock->nowMs());
+    QVERIFY(rig.monitor.endsWith(QByteArray(60, 'x') + 'y'));
+
+    // A read beside it keeps its timeline and its reply, and the monitor
+    // goes on showing arrivals once it ended.
     rig.engine->stopMonitor();
     rig.monitor.clear();
+    const qint64 readAt = rig.clock->nowMs();
     QVERIFY(rig.engine->startRead(QStringLiteral("FAKE0")));
     QVERIFY(rig.engine->startMonitor(QString()));
     rig.clock->advance(2500);
     QCOMPARE(rig.outcomes, QList<Outcome>{Outcome::Done});
-    QCOMPARE(rig.finishedAt, qint64(2500));
+    QCOMPARE(rig.finishedAt, readAt + 2500);
     QVERIFY(rig.report.has_value());
     rig.monitor.clear();
+    rig.clock->advance(Timings::kSteadyFrame.count());
     rig.link->arrive("VOX");
     QCOMPARE(rig.monitor, QByteArray("VOX"));
 }
