@@ -23,12 +23,9 @@ struct SettingsOrigin {
     bool settingsEdited = false;  // changed by the person since
     bool identifierEdited = false;
 
-    // Each part of what a write sends came from someone.
+    // The settings text a write sends came from someone (the identifier's
+    // rows are told one by one: WindowSettings::identifierNotGiven).
     bool settingsChosen() const { return source != Source::Defaults || settingsEdited; }
-    bool identifierChosen() const
-    {
-        return identifierEdited || (source != Source::Defaults && identifierKnown);
-    }
     // Opened from a file whole and untouched since: saving gives its bytes.
     bool asOpened() const
     {

@@ -481,7 +481,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     QCOMPARE(f.settings().origin.source, Source::Defaults);
-    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().origin.identifierChosen());
+    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().identifierNotGiven().isEmpty());
 
     f.applyReport(kFullReport);
     SettingsOrigin o = f.settings().origin;
@@ -500,7 +500,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
 
     // A report without its CW line leaves the identifier unknown.
     f.applyReport(kMark + "1010001001300\r\n");
-    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().origin.identifierChosen());
+    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().identifierNotGiven().isEmpty());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("placa.json"));
@@ -515,7 +515,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     o = f.settings().origin;
     QCOMPARE(o.source, Source::File);
     QCOMPARE(o.path, path);
-    QVERIFY(o.settingsChosen() && o.identifierChosen() && !o.settingsEdited);
+    QVERIFY(o.settingsChosen() && f.settings().identifierNotGiven().isEmpty() && !o.settingsEdited);
 }
 
 void TstWindow::writeOfUnchosenValuesAsksFirst()
