@@ -3,6 +3,7 @@
 // of the serial monitor.
 #include "FileStore.h"
 #include "LogView.h"
+#include "SettingsBinder.h"
 #include "SettingsFileStore.h"
 #include "WindowControls.h"
 #include "WindowRig.h"
@@ -125,6 +126,7 @@ private slots:
     void unusableReportChangesNothing();
     void errorBox();
     void settingsKnowWhereTheyCameFrom();
+    void readIsNoEditOfThePerson();
     void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
     void detailsBelongToTheBoxSubject();
@@ -516,6 +518,40 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     QCOMPARE(o.source, Source::File);
     QCOMPARE(o.path, path);
     QVERIFY(o.settingsChosen() && f.settings().identifierNotGiven().isEmpty() && !o.settingsEdited);
+}
+
+void TstWindow::readIsNoEditOfThePerson()
+{
+    // A report that changes every control, the panel's too: filling them
+    // edits nothing, before an edit of the person's or after one.
+    WindowRig rig;
+    MainWindow& f = rig.make();
+    f.ensurePanel();
+    const auto* binder = f.findChild<SettingsBinder*>();
+    QVERIFY(binder);
+    QSignalSpy edits(binder, &SettingsBinder::edited);
+    const auto nothingEdited = [&f] {
+        return f.settings().edited.isEmpty() && !f.settings().origin.settingsEdited
+            && !f.settings().origin.identifierEdited;
+    };
+    f.applyReport(kFullReport);
+    QVERIFY(ui(f).debug->isChecked() && ui(f).RadioButton1->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
+    QVERIFY(nothingEdited());
+    QCOMPARE(edits.count(), 0);
+
+    // An edit afterwards counts, that row alone; the write sends it.
+    ui(f).RadioButton2->setChecked(true);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(f.settings().edited,
+             QList<const SettingDescription*>{&Settings::Row(Settings::Id::FullWave)});
+    QVERIFY(f.settings().origin.settingsEdited && !f.settings().origin.identifierEdited);
+    QCOMPARE(f.settingsText(), QByteArray("2515000501901"));
+
+    // Read again over it: the board's value, and nothing edited.
+    f.applyReport(kFullReport);
+    QVERIFY(ui(f).RadioButton1->isChecked() && nothingEdited());
+    QCOMPARE(edits.count(), 1);
 }
 
 void TstWindow::writeOfUnchosenValuesAsksFirst()
