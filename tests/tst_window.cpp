@@ -137,6 +137,7 @@ private slots:
     void readAndWriteLeaveATrace();
     void outcomeLineAfterEveryAction();
     void writeKeepsWhatTheWindowCannotShow();
+    void writeElsewhereLeavesTheBoardReadExpected();
     void writeSendsWhatWasTypedAndFreezesIt();
     void boardSpellingNumbersOtherwiseIsWritten_data();
     void boardSpellingNumbersOtherwiseIsWritten();
@@ -998,6 +999,46 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
     const SettingsFileData old = LoadSettingsFileFrom(copy.captured(1));
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Settings), held);
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Identifier), heldIdentifier);
+}
+
+void TstWindow::writeElsewhereLeavesTheBoardReadExpected()
+{
+    // Settings read on FAKE0, edited and written, knowingly, to another
+    // board on FAKE1: the board on FAKE0 is still the one read, unchanged,
+    // and a write there goes on.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
+    rig.line->openableDevices << QStringLiteral("FAKE1");
+    MainWindow& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    const auto exchange = [&](QPushButton* button) {
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    };
+    const auto pick = [&](int index) {
+        ui(f).cmbSerial->setCurrentIndex(index);
+        emit ui(f).cmbSerial->activated(index);
+    };
+    exchange(ui(f).Button2);
+    ui(f).sensibilidade->setValue(7);
+
+    BoardOptions other;
+    other.settings = "1012003000010";
+    swapBoard(rig, other);
+    pick(1);
+    rig.dialogs->confirmAnswer = true;
+    exchange(ui(f).Button1);
+    QCOMPARE(rig.dialogs->questions.size(), 1); // the other port, asked
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("07"));
+
+    swapBoard(rig, {});
+    pick(0);
+    exchange(ui(f).Button1);
+    QVERIFY2(
+        !rig.dialogs->messages.contains(QStringLiteral("A placa na porta não é a que foi lida.")),
+        qPrintable(rig.dialogs->messages.join(u'|')));
+    QCOMPARE(rig.line->board.configurationsDone(), 1);
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("07"));
 }
 
 void TstWindow::writeSendsWhatWasTypedAndFreezesIt()
