@@ -50,8 +50,9 @@ struct MainWindowServices {
 
 // The program's one window. Its state is one settings value that knows
 // where it came from; the settings' controls show it and edit it (the
-// binder's), the write sends it, files save and open it. The conversation with the board is the
-// engine's; the window maps controls to it and back. No handler lets an exception reach Qt.
+// binder's), the write sends it, files save and open it. The conversation
+// with the board is the engine's; the window maps controls to it and back.
+// No handler lets an exception reach Qt.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
