@@ -3,16 +3,16 @@
 
 #include "AccessibleControls.h"
 #include "ExchangeEngine.h"
+#include "LinkLabel.h"
 #include "LogView.h"
 #include "MenuKey.h"
 #include "PixelFont.h"
+#include "PlainLabel.h"
 #include "PortList.h"
 #include "PortSelector.h"
 #include "SerialPort.h"
-#include "TextTools.h"
+#include "SettingsBinder.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,14 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QSlider>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -40,136 +35,9 @@ namespace {
 
 const QString kMakerUrl = QStringLiteral(QUELMARO_MAKER_URL);
 
-QString valueCaption(const SettingControl& control, int value)
-{
-    const SettingDescription& row = Settings::Row(control.id);
-    return QString::fromUtf8(row.caption) + QString(control.captionBlanks, u' ')
-        + QStringLiteral("( ") + QString::number(value) + QString::fromUtf8(row.unit)
-        + QStringLiteral(" )");
-}
-
-// A choice's items as the window lists them ("Bip 1", "10M").
-QStringList choiceItems(Settings::Id id)
-{
-    const SettingDescription& row = Settings::Row(id);
-    QStringList items;
-    for (int value : row.choices)
-        items << QString::fromUtf8(row.itemFormat).arg(value);
-    return items;
-}
-
 // Labels placed without a width grow and shrink with their captions, which
 // change after the layout was made (track bar values, the config length).
 const char kAutoSized[] = "quelmaroAutoSized";
-
-// The call sign in capitals as it is typed or pasted, the caret and the
-// selection left where the user put them.
-class CallSignValidator final : public QRegularExpressionValidator {
-public:
-    using QRegularExpressionValidator::QRegularExpressionValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        input = TextTools::UpperCaseAscii(input);
-        return QRegularExpressionValidator::validate(input, pos);
-    }
-};
-
-// What a screen reader says of a setting's control besides its name and
-// value: the unit and what is allowed ("Em ms, de 100 a 2000").
-QString settingHint(Settings::Id id)
-{
-    const SettingDescription& row = Settings::Row(id);
-    QString allowed = Settings::AllowedText(row);
-    if (*row.unit)
-        return QStringLiteral("Em %1, %2").arg(QString::fromUtf8(row.unit), allowed);
-    if (!allowed.isEmpty())
-        allowed[0] = allowed[0].toUpper();
-    return allowed;
-}
-
-// The maker's label is a link to a screen reader: its role, and a press
-// action that opens it as Enter does.
-
-class LinkAccessible final : public QAccessibleWidget {
-public:
-    explicit LinkAccessible(QWidget* w)
-        : QAccessibleWidget(w, QAccessible::Link)
-    {
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& action) override
-    {
-        if (action != pressAction())
-            return;
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &enter);
-    }
-};
-
-// Qt names a drop-down list by its current item on Linux (leaving the name
-// to a label relation); the window's lists say what they choose, and the
-// item is their value.
-
-class NamedListAccessible final : public QAccessibleWidget {
-public:
-    explicit NamedListAccessible(QComboBox* w)
-        : QAccessibleWidget(w, QAccessible::ComboBox)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<QComboBox*>(widget())->currentText();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override
-    {
-        return {showMenuAction(), pressAction(), setFocusAction()};
-    }
-    void doAction(const QString& action) override
-    {
-        if (action == showMenuAction() || action == pressAction())
-            static_cast<QComboBox*>(widget())->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-};
-
-// The outcome line is a status bar to a screen reader: its name is the
-// outcome's whole sentence (the tooltip; the line may show it shortened),
-// and each change of it is announced as a name change.
-class OutcomeAccessible final : public QAccessibleWidget {
-public:
-    explicit OutcomeAccessible(QWidget* w)
-        : QAccessibleWidget(w, QAccessible::StatusBar)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return widget()->toolTip();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* windowFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("OutcomeLabel"))
-        return new OutcomeAccessible(static_cast<QWidget*>(object));
-    if (className == QLatin1String("LinkLabel"))
-        return new LinkAccessible(static_cast<QWidget*>(object));
-    if (className == QLatin1String("NamedList"))
-        return new NamedListAccessible(static_cast<QComboBox*>(object));
-    return nullptr;
-}
-
-QLabel* newLabel(const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    // Board replies and device names end up in labels too: never markup.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // The design gives font sizes as the height of a line of text; the largest
 // font whose lines fit that height keeps captions inside their controls
@@ -207,8 +75,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     move(scaled(Design::kWindowPosition.left), scaled(Design::kWindowPosition.top));
     setPixelFont(this, scaled(Design::kFontHeight));
 
+    m_binder = new SettingsBinder(
+        [this](QWidget* widget, const Design::Place& p) { place(widget, p); }, this);
     createControls();
-    showSettings();
     portListTimer = new QTimer(this);
     portListTimer->setInterval(100);
     portListTimer->start();
@@ -300,22 +169,17 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::createControls()
 {
-    // Before any control exists, so that no interface of Qt's is cached first.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(windowFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
-    titleLabel = newLabel(QStringLiteral("Quelmaro"), this);
+    InstallAccessibleControls();
+    titleLabel = NewPlainLabel(QStringLiteral("Quelmaro"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
     setPixelFont(titleLabel, scaled(Design::kHeadingFontHeight));
     place(titleLabel, Design::kTitle);
 
-    serialLabel = newLabel(QStringLiteral("Serial:"), this);
+    serialLabel = NewPlainLabel(QStringLiteral("Serial:"), this);
     place(serialLabel, Design::kSerialLabel);
 
     // Created before the selector so that it lies behind it.
-    portPlaceholder = newLabel(QStringLiteral("........."), this);
+    portPlaceholder = NewPlainLabel(QStringLiteral("........."), this);
     place(portPlaceholder, Design::kPortPlaceholder);
 
     portSelector = new PortSelector(this);
@@ -348,28 +212,13 @@ void MainWindow::createControls()
     setPixelFont(outcomeLine, scaled(Design::kOutcomeFontHeight));
     outcomeLine->hide();
 
-    for (const SettingControl& control : SettingControls::kControls) {
-        if (!control.inPanel)
-            createSettingControl(control, this);
-    }
-    showCaptions();
+    m_binder->build(false, this);
 
-    versionLabel = newLabel(QStringLiteral("V" QUELMARO_VERSION), this);
+    versionLabel = NewPlainLabel(QStringLiteral("V" QUELMARO_VERSION), this);
     place(versionLabel, Design::kVersionLabel);
 
     makerLink = new LinkLabel(kMakerUrl.toUpper(), this);
-    makerLink->setTextFormat(Qt::PlainText);
     makerLink->setAlignment(Qt::AlignCenter);
-    QFont linkFont = makerLink->font();
-    linkFont.setUnderline(true);
-    makerLink->setFont(linkFont);
-    QPalette linkPalette = makerLink->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    makerLink->setPalette(linkPalette);
-    makerLink->setCursor(Qt::PointingHandCursor);
-    // Reached with Tab and opened with Enter or Space, as a link.
-    makerLink->setFocusPolicy(Qt::StrongFocus);
-    makerLink->installEventFilter(this);
     place(makerLink, Design::kMakerLink);
 
     buttonMenu = new QMenu(this);
@@ -394,127 +243,6 @@ void MainWindow::createControls()
     // the panel must stay reachable then.
     for (QPushButton* button : {readButton, writeButton})
         button->installEventFilter(this);
-}
-
-namespace {
-
-// Where a row's place lies in the window: a panel row's is relative to the
-// panel's client area, which starts below its caption line.
-Design::Place windowPlace(const SettingControl& control, const Design::Place& p)
-{
-    if (!control.inPanel)
-        return p;
-    return {p.left + Design::kGroupClientLeft, p.top + Design::kGroupClientTop, p.width, p.height};
-}
-
-} // namespace
-
-void MainWindow::createSettingControl(const SettingControl& control, QWidget* parent)
-{
-    const SettingDescription& row = Settings::Row(control.id);
-    const auto index = static_cast<std::size_t>(control.id);
-    const QString caption = QString::fromUtf8(row.caption);
-    QLabel* label = nullptr;
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-    case ControlKind::TrackBar: {
-        label = newLabel(QString(), parent);
-        auto* slider = new QSlider(Qt::Horizontal, parent);
-        slider->setRange(row.low, row.high);
-        slider->setTickPosition(QSlider::TicksBelow);
-        slider->setTickInterval(control.tick);
-        // Placed holding a value, so that it starts at its size.
-        label->setText(valueCaption(control, slider->value()));
-        widget = slider;
-        break;
-    }
-    case ControlKind::CheckBox:
-        if (control.captionName) {
-            label = newLabel(caption, parent);
-            widget = new QCheckBox(parent);
-        } else {
-            widget = new QCheckBox(caption, parent);
-        }
-        break;
-    case ControlKind::List: {
-        auto* list = new NamedList(parent);
-        list->addItems(choiceItems(control.id));
-        widget = list;
-        break;
-    }
-    case ControlKind::CallSign: {
-        auto* edit = new QLineEdit(parent);
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setMaxLength(row.width);
-        // Printable ASCII only: the identifier text counts one byte per character.
-        edit->setValidator(new CallSignValidator(
-            QRegularExpression(QStringLiteral("[ -~]{0,%1}").arg(row.width)), edit));
-        widget = edit;
-        break;
-    }
-    case ControlKind::Radios: {
-        widget = new QRadioButton(caption, parent);
-        auto* off = new QRadioButton(QString::fromUtf8(control.offCaption), parent);
-        place(off, windowPlace(control, control.offPlace));
-        off->setVisible(!control.hidden);
-        m_offRadios[index] = off;
-        break;
-    }
-    }
-    place(widget, windowPlace(control, control.place));
-    if (label)
-        place(label, windowPlace(control, control.captionPlace));
-    if (control.kind == ControlKind::CallSign)
-        fitCallsignFont(static_cast<QLineEdit*>(widget), row.width);
-    if (control.hidden)
-        widget->hide();
-    m_settingControls[index] = widget;
-    m_settingCaptions[index] = label;
-}
-
-void MainWindow::connectSettingControl(const SettingControl& control)
-{
-    const Settings::Id id = control.id;
-    QWidget* widget = m_settingControls[static_cast<std::size_t>(id)];
-    const auto edits = [this, id](auto* sender, auto signal) {
-        connect(sender, signal, this, [this, id](auto value) { settingEdited(id, int(value)); });
-    };
-    switch (control.kind) {
-    case ControlKind::TrackBar:
-        edits(static_cast<QSlider*>(widget), &QSlider::valueChanged);
-        break;
-    case ControlKind::CheckBox:
-        edits(static_cast<QCheckBox*>(widget), &QCheckBox::toggled);
-        break;
-    case ControlKind::List:
-        edits(static_cast<QComboBox*>(widget), &QComboBox::currentIndexChanged);
-        break;
-    case ControlKind::CallSign:
-        connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, this,
-                [this, id](const QString& text) { callsignEdited(id, text); });
-        break;
-    case ControlKind::Radios:
-        edits(static_cast<QRadioButton*>(widget), &QRadioButton::toggled);
-        break;
-    }
-}
-
-void MainWindow::describeSettingControl(const SettingControl& control)
-{
-    // What a screen reader says of a control: the setting's name from the
-    // settings table (never the caption's padding or the current item), and
-    // the unit and limits as its description; the value it reads from the
-    // control.
-    const SettingDescription& row = Settings::Row(control.id);
-    const auto index = static_cast<std::size_t>(control.id);
-    QWidget* widget = m_settingControls[index];
-    if (control.hidden)
-        return;
-    widget->setAccessibleName(QString::fromUtf8(row.label));
-    if (row.kind != SettingKind::OnOff)
-        widget->setAccessibleDescription(settingHint(control.id));
-    if (control.kind == ControlKind::CheckBox && m_settingCaptions[index])
-        m_settingCaptions[index]->setBuddy(widget);
 }
 
 void MainWindow::ensurePanel()
@@ -544,8 +272,8 @@ void MainWindow::createPanel()
     place(settingsTextView, inPanel(Design::kSettingsTextView));
     settingsTextView->setText(QString::fromLatin1(m_writtenSettingsText));
     settingsTextCaption =
-        newLabel(QStringLiteral("Dados de Config: (%1)").arg(m_writtenSettingsText.size()),
-                 troubleshootingPanel);
+        NewPlainLabel(QStringLiteral("Dados de Config: (%1)").arg(m_writtenSettingsText.size()),
+                      troubleshootingPanel);
     settingsTextCaption->adjustSize();
     settingsTextCaption->move(settingsTextView->x(),
                               settingsTextView->y() - settingsTextCaption->height()
@@ -562,14 +290,7 @@ void MainWindow::createPanel()
     logView = new LogView(troubleshootingPanel);
     place(logView, inPanel(Design::kLogView));
 
-    for (const SettingControl& control : SettingControls::kControls) {
-        if (!control.inPanel)
-            continue;
-        createSettingControl(control, troubleshootingPanel);
-        showSetting(control);
-        connectSettingControl(control);
-        describeSettingControl(control);
-    }
+    m_binder->build(true, troubleshootingPanel);
 
     showRepliesCheck = new QCheckBox(QStringLiteral("SHWMSG"), troubleshootingPanel);
     place(showRepliesCheck, inPanel(Design::kShowRepliesCheck));
@@ -590,7 +311,7 @@ void MainWindow::createPanel()
             if (control.hidden || control.inPanel != inPanel
                 || (text && Settings::Row(control.id).text != *text))
                 continue;
-            widgets << settingControl<QWidget>(control.id);
+            widgets << m_binder->control(control.id);
         }
         return widgets;
     };
@@ -636,26 +357,12 @@ void MainWindow::nameControls()
         if (object) // the panel's controls once it is built
             object->setObjectName(QString::fromLatin1(name));
     }
-    for (const SettingControl& control : SettingControls::kControls) {
-        const auto index = static_cast<std::size_t>(control.id);
-        const std::pair<QObject*, const char*> own[] = {
-            {m_settingControls[index], control.name},
-            {m_settingCaptions[index], control.captionName},
-            {m_offRadios[index], control.offName}};
-        for (const auto& [object, name] : own) {
-            if (object)
-                object->setObjectName(QString::fromLatin1(name));
-        }
-    }
+    m_binder->nameControls();
 }
 
 void MainWindow::connectControls()
 {
-    for (const SettingControl& control : SettingControls::kControls) {
-        if (!control.inPanel) // the panel's connect as it is built
-            connectSettingControl(control);
-    }
-
+    connect(makerLink, &LinkLabel::activated, this, &MainWindow::makerLinkClicked);
     connect(troubleshootingAction, &QAction::triggered, this, &MainWindow::showTroubleshooting);
     connect(saveSettingsAction, &QAction::triggered, this, &MainWindow::saveSettingsTriggered);
     connect(openSettingsAction, &QAction::triggered, this, &MainWindow::openSettingsTriggered);
@@ -723,7 +430,7 @@ void MainWindow::layoutPanel()
         scaled(Design::kPanel).adjusted(0, 0, extra.width(), extra.height()));
     logView->setGeometry(inPanel(Design::kLogView).adjusted(0, 0, extra.width(), extra.height()));
     const SettingControl& below = SettingControls::Of(Settings::Id::Debug);
-    if (QWidget* debug = settingControl<QWidget>(below.id))
+    if (QWidget* debug = m_binder->control(below.id))
         debug->move(inPanel(below.place).topLeft() + QPoint(0, extra.height()));
 }
 
@@ -742,28 +449,8 @@ void MainWindow::keepOnScreen()
         move(pos() + (to - frame.topLeft()));
 }
 
-void MainWindow::fitCallsignFont(QLineEdit* edit, int width)
-{
-    // The row's width in wide characters ("WWWWWW") fits the designed field:
-    // the font is narrowed, then made smaller, only as far as needed.
-    const QString widest(width, u'W');
-    const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int room = edit->width() - frame - 2 * 2 - 1; // QLineEdit keeps 2 px each side
-    QFont font = edit->font();
-    if (QFontMetrics(font).horizontalAdvance(widest) > room)
-        font.setStretch(QFont::Condensed);
-    while (QFontMetrics(font).horizontalAdvance(widest) > room && font.pixelSize() > 6)
-        font.setPixelSize(font.pixelSize() - 1);
-    edit->setFont(font);
-}
-
 void MainWindow::describeControls()
 {
-    for (const SettingControl& control : SettingControls::kControls) {
-        if (!control.inPanel) // the panel's are described as it is built
-            describeSettingControl(control);
-    }
-
     portSelector->setAccessibleName(QStringLiteral("Porta serial"));
     portSelector->setAccessibleDescription(
         QStringLiteral("A porta do adaptador USB ligado à placa"));
@@ -799,10 +486,8 @@ void MainWindow::describeControls()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == makerLink)
-        linkMouseEvent(event);
-    else if (watched == troubleshootingPanel
-             && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+    if (watched == troubleshootingPanel
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         fitLabels();
     else if ((watched == writeButton || watched == readButton) && event->type() == QEvent::KeyPress
              && OpenMenuOnShiftF10(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
@@ -813,55 +498,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::linkMouseEvent(QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            makerLinkClicked();
-        return;
-    }
-    // Where the focus is must show: the link is framed while it has it.
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        makerLink->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
-                                                                  : QFrame::NoFrame);
-        return;
-    }
-    // A left click as a link takes it: pressed and released on the label.
-    // Other buttons, and a release after dragging off, open nothing.
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
-        return;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return;
-    if (event->type() == QEvent::MouseButtonPress) {
-        m_linkPressed = true;
-        return;
-    }
-    const bool click = m_linkPressed && makerLink->rect().contains(mouse->position().toPoint());
-    m_linkPressed = false;
-    if (click)
-        makerLinkClicked();
-}
-
-void MainWindow::showCaptions()
-{
-    for (const SettingControl& control : SettingControls::kControls) {
-        QLabel* caption = m_settingCaptions[static_cast<std::size_t>(control.id)];
-        if (control.kind != ControlKind::TrackBar || !caption)
-            continue;
-        const SettingDescription& row = Settings::Row(control.id);
-        const int number = settingControl<QSlider>(control.id)->value();
-        caption->setText(valueCaption(control, number));
-        // Read as the table shows the value, without the padding that lines
-        // the values up on screen.
-        BoardSettings shown;
-        row.setNumber(shown, number);
-        caption->setAccessibleName(QString::fromUtf8(row.label) + QStringLiteral(": ")
-                                   + Settings::ShownText(row, shown));
-    }
 }
 
 void MainWindow::showTroubleshooting()

@@ -8,21 +8,20 @@
 #include "PortChoice.h"
 #include "PortList.h"
 #include "SerialLink.h"
-#include "SettingControls.h"
+#include "SettingsBinder.h"
 #include "SettingsFile.h"
-#include "SettingsOrigin.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class LinkLabel;
 class LogView;
 class QCheckBox;
 class QComboBox;
@@ -33,8 +32,6 @@ class QMenu;
 class QAction;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QSlider;
 class QTimer;
 class QToolButton;
 class WriteInterruption;
@@ -52,17 +49,17 @@ struct MainWindowServices {
 };
 
 // The program's one window. Its state is one settings value that knows
-// where it came from; the controls show it and edit it, the write sends it,
-// files save and open it. The conversation with the board is the engine's;
-// the window maps controls to it and back. No handler lets an exception
-// reach Qt.
+// where it came from; the settings' controls show it and edit it (the
+// binder's), the write sends it, files save and open it. The conversation
+// with the board is the engine's; the window maps controls to it and back.
+// No handler lets an exception reach Qt.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(MainWindowServices services = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const WindowSettings& settings() const { return m_settings; }
+    const WindowSettings& settings() const { return m_binder->settings(); }
     // The board's two texts as a write would send them: the board's own
     // characters for every row the person did not edit.
     QByteArray settingsText() const;
@@ -103,17 +100,6 @@ private:
     void connectEngine();
     void nameControls();
     void describeControls();
-    void createSettingControl(const SettingControl& control, QWidget* parent);
-    void connectSettingControl(const SettingControl& control);
-    void describeSettingControl(const SettingControl& control);
-    void showSetting(const SettingControl& control);
-    template <typename Control>
-    Control* settingControl(Settings::Id id) const
-    {
-        return static_cast<Control*>(m_settingControls[static_cast<std::size_t>(id)]);
-    }
-    // width: the row's, in characters.
-    void fitCallsignFont(QLineEdit* edit, int width);
     void keepOnScreen();
     void fitToControls();
     // The panel's log takes what the window has beyond its designed size.
@@ -122,19 +108,13 @@ private:
     void fitLabels();
     void fitPortList();
     void showSelectedPortTip();
-    void linkMouseEvent(QEvent* event);
     QRect scaled(const Design::Place& place) const;
     int scaled(int designPixels) const;
     void place(QWidget* widget, const Design::Place& p) const;
 
-    // Settings: the value shown in the controls, and the controls' edits
-    // into the value.
-    void showSettings();
-    void showCaptions();
-    void updateEnabledControls();
-    void settingEdited(Settings::Id id, int number);
-    void callsignEdited(Settings::Id id, const QString& text);
-    // board: the report the value was read from, whose texts a write gives back.
+    // A new settings value, shown (SettingsBinder::take); what the controls
+    // could not show as it came is said in the log. board: the report the
+    // value was read from, whose texts a write gives back.
     void takeSettings(const BoardSettings& value, const SettingsOrigin& origin,
                       const std::optional<DeviceReport>& board = std::nullopt);
     void takeReport(const DeviceReport& report, const QString& port);
@@ -198,7 +178,7 @@ private:
 
     // Controls, by role. The names they carry as objects, which tests and
     // tools address them by, are given once, in nameControls (the legend);
-    // the settings' controls and their names are SettingControls' rows.
+    // the settings' controls are the binder's, named by SettingControls' rows.
     QLabel* titleLabel = nullptr;
     QLabel* serialLabel = nullptr;
     QLabel* portPlaceholder = nullptr;
@@ -210,7 +190,7 @@ private:
     QLabel* outcomeLine = nullptr;
     QToolButton* menuButton = nullptr;
     QLabel* versionLabel = nullptr;
-    QLabel* makerLink = nullptr;
+    LinkLabel* makerLink = nullptr;
     QGroupBox* troubleshootingPanel = nullptr;
     QLineEdit* settingsTextView = nullptr;
     QLabel* settingsTextCaption = nullptr;
@@ -224,11 +204,8 @@ private:
     QAction* restoreBackupAction = nullptr;
     QTimer* portListTimer = nullptr;
     SerialLink* serialLink = nullptr;
-    // Each setting's control, caption label (or none) and, for a pair of
-    // radio buttons, the "off" one, by the setting's position.
-    std::array<QWidget*, SettingControls::kCount> m_settingControls{};
-    std::array<QLabel*, SettingControls::kCount> m_settingCaptions{};
-    std::array<QRadioButton*, SettingControls::kCount> m_offRadios{};
+    // The settings' controls and the value they show.
+    SettingsBinder* m_binder = nullptr;
 
     std::unique_ptr<SerialLink> m_serial;
     std::unique_ptr<PortEnumerator> m_ports;
@@ -246,7 +223,6 @@ private:
     // chooses from it once the port is free.
     bool m_choosePending = false;
 
-    WindowSettings m_settings;
     // The settings text of the last write, as the panel shows it.
     QByteArray m_writtenSettingsText;
     // The port list text of the last refill of the selector.
@@ -275,19 +251,11 @@ private:
     // The window's size as designed (with the panel); it may grow from there.
     QSize m_designedSize;
     std::function<QDateTime()> m_now;
-    // Set while the controls are being set from the value, so that their
-    // signals are not taken for the person's edits.
-    bool m_showingSettings = false;
     // "2.Gravar" may be used: after a good read, after any write, after a
     // file was opened, and once the monitor lets go of the port.
     bool m_writeArmed = false;
-    // The report of the board last read (or checked after a write): while
-    // the window's settings came from a board, a write goes on only if the
-    // board it finds still reports this.
-    std::optional<DeviceReport> m_boardRead;
     double m_scale = 1.0;
     bool m_errorBoxOpen = false;
-    bool m_linkPressed = false;
 };
 
 template <typename Body>

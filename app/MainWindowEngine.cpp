@@ -23,6 +23,14 @@
 void MainWindow::connectEngine()
 {
     ExchangeEngine* e = m_engine;
+    // The engine's advice to read the board again names the button.
+    e->setWording([this](ExchangeEngine::Named what) {
+        switch (what) {
+        case ExchangeEngine::Named::ReadCommand:
+            return readButton->text();
+        }
+        return QString();
+    });
     connect(e, &ExchangeEngine::stateChanged, this, &MainWindow::updateExchangeControls);
     connect(e, &ExchangeEngine::logLine, this,
             [this](const QString& line, ExchangeEngine::Line kind) {
@@ -66,8 +74,9 @@ void MainWindow::connectEngine()
             logExchangeLine(line);
     });
     // What the board holds after a write: the next write expects it there.
-    connect(e, &ExchangeEngine::reportAfterWrite, this,
-            [this](const DeviceReport& report) { m_boardRead = report; });
+    connect(e, &ExchangeEngine::reportAfterWrite, this, [this](const DeviceReport& report) {
+        m_binder->boardWritten(report, serialLink->device());
+    });
     connect(e, &ExchangeEngine::progress, this, &MainWindow::showWriteProgress);
     connect(exchangeBarLinger, &QTimer::timeout, exchangeBar, &QWidget::hide);
     // An exchange's boxes come once the window shows its verdict (the line,
@@ -299,15 +308,8 @@ void MainWindow::updateExchangeControls()
     // During a write nothing that feeds it can change: what the board gets
     // is what was on screen at the click.
     const bool writing = m_engine->exchange() == ExchangeEngine::Exchange::Write;
-    for (const SettingControl& control : SettingControls::kControls) {
-        QWidget* widget = settingControl<QWidget>(control.id);
-        // Those that follow another setting are set from the value below.
-        if (widget && !control.hidden && (writing || !control.enabledBy))
-            widget->setEnabled(!writing);
-    }
+    m_binder->setWriting(writing);
     openSettingsAction->setEnabled(!writing);
-    if (!writing)
-        updateEnabledControls();
     keepFocusDuringExchange(had);
 }
 

@@ -16,15 +16,15 @@ void MainWindow::saveSettingsTriggered()
     guarded([&] {
         const QString failed = QStringLiteral("Não foi possível salvar as configurações.");
         SettingsFileData data;
-        data.settings = m_settings.value.settings;
-        data.identifier = m_settings.value.identifier;
+        data.settings = settings().value.settings;
+        data.identifier = settings().value.identifier;
         data.origin = {QDateTime::currentDateTime().toString(Qt::ISODate),
                        QStringLiteral("configurações salvas da janela"), QString(),
                        QStringLiteral("Quelmaro " QUELMARO_VERSION)};
         // Settings as opened keep their file's notes: open then save gives
         // the same bytes.
-        if (m_settings.origin.asOpened())
-            data.origin = m_settings.origin.fileNotes;
+        if (settings().origin.asOpened())
+            data.origin = settings().origin.fileNotes;
         // Checked before the user picks a file, so nothing half-good is offered.
         const QString problem = SettingsFile::Problem(data);
         if (!problem.isEmpty()) {
@@ -136,7 +136,7 @@ void MainWindow::openSettingsFile(const QString& path)
         origin.at = QDateTime::currentDateTime();
         origin.identifierKnown = data.identifier.has_value();
         origin.fileNotes = data.origin;
-        takeSettings({data.settings, data.identifier.value_or(m_settings.value.identifier)},
+        takeSettings({data.settings, data.identifier.value_or(settings().value.identifier)},
                      origin);
         LogView* log = panelLog();
         log->addLine(QStringLiteral("Configurações abertas de ") + path);

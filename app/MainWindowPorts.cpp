@@ -105,7 +105,7 @@ void MainWindow::choosePort()
 {
     // The port the window's settings were read from comes first: a write
     // goes back to the board that was read.
-    const SettingsOrigin& origin = m_settings.origin;
+    const SettingsOrigin& origin = settings().origin;
     int index =
         origin.source == SettingsOrigin::Source::Board ? portSelector->findData(origin.port) : -1;
     if (index >= 0) {
@@ -146,7 +146,7 @@ void MainWindow::pollPorts()
         // else the first port. The port the settings came from, or the
         // remembered adapter once the system tells what it is, also comes
         // back over one the window chose meanwhile.
-        const SettingsOrigin& origin = m_settings.origin;
+        const SettingsOrigin& origin = settings().origin;
         const PortChoice remembered = ChoosePortForWindow(m_portDetails, m_adapters->recall());
         const bool rememberedBack = remembered.why == PortChoice::Why::Remembered
             && selectedPort() != remembered.port && origin.source != SettingsOrigin::Source::Board;

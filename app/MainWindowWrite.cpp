@@ -18,22 +18,22 @@ bool MainWindow::keepBeforeChangingUnshown(const QString& port)
     // unless the person changed it: then the old value must exist somewhere
     // before it is overwritten.
     QStringList changing;
-    for (const SettingDescription* row : m_settings.notShown) {
-        if (m_settings.edited.contains(row))
+    for (const SettingDescription* row : settings().notShown) {
+        if (settings().edited.contains(row))
             changing << QString::fromUtf8(row->label);
     }
-    if (changing.isEmpty() || !m_settings.board)
+    if (changing.isEmpty() || !settings().board)
         return true;
     const QDateTime now = QDateTime::currentDateTime();
     try {
         const QString path = SaveBackup(
             DefaultBackupFolder(),
             SettingsFile::FromReport(
-                *m_settings.board,
+                *settings().board,
                 {now.toString(Qt::ISODate),
                  QStringLiteral("configurações lidas da placa, antes de uma gravação que muda "
                                 "valores que a janela não mostra"),
-                 m_settings.origin.port, QStringLiteral("Quelmaro " QUELMARO_VERSION)}),
+                 settings().origin.port, QStringLiteral("Quelmaro " QUELMARO_VERSION)}),
             now);
         panelLog()->addLine(QStringLiteral("Cópia do que a placa tinha ao ser lida: ") + path);
         return true;
@@ -51,13 +51,14 @@ bool MainWindow::keepBeforeChangingUnshown(const QString& port)
 void MainWindow::writeClicked()
 {
     guarded([&] {
+        const WindowSettings& shown = this->settings();
         const QByteArray settings = settingsText();
         const QByteArray identifier = identifierText();
         const QString port = selectedPort();
         // What the board could not give back in its report (a call sign
         // holding its "CW=" marker) is never sent.
         const QString failed = QStringLiteral("Não foi possível gravar as configurações.");
-        if (const QString problem = Settings::Problem(m_settings.value); !problem.isEmpty()) {
+        if (const QString problem = Settings::Problem(shown.value); !problem.isEmpty()) {
             m_dialogs->message(failed, problem, Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
@@ -70,14 +71,14 @@ void MainWindow::writeClicked()
             m_dialogs->message(failed, e.message(), Dialogs::Details::None, Dialogs::Icon::Warning);
             return;
         }
-        const SettingsOrigin& origin = m_settings.origin;
+        const SettingsOrigin& origin = shown.origin;
         // Values nobody chose (a fresh window's, or an identifier the board
         // did not report, in whole or in part) would overwrite what the
         // board holds: ask first.
-        const QList<const SettingDescription*> notGiven = m_settings.identifierNotGiven();
+        const QList<const SettingDescription*> notGiven = shown.identifierNotGiven();
         if (!origin.settingsChosen() || !notGiven.isEmpty()) {
             // Named in words (the board's raw texts in the details).
-            const BoardSettings& value = m_settings.value;
+            const BoardSettings& value = shown.value;
             const QString what = !origin.settingsChosen()
                 ? QStringLiteral("as configurações (%1) e o identificador (%2)")
                       .arg(Settings::InWords(value, BoardText::Settings),
@@ -120,7 +121,7 @@ void MainWindow::writeClicked()
             return;
         if (!keepBeforeChangingUnshown(port))
             return;
-        if (const QStringList respelled = m_settings.respelled(); !respelled.isEmpty())
+        if (const QStringList respelled = shown.respelled(); !respelled.isEmpty())
             panelLog()->addLine(QStringLiteral("A placa escreve números de outro jeito; vão no "
                                                "mesmo valor, em algarismos: %1.")
                                     .arg(respelled.join(QStringLiteral("; "))));
@@ -134,7 +135,7 @@ void MainWindow::writeClicked()
         // plugged in under the same name is left as it is. (Another port was
         // asked about above, and chosen knowingly.)
         const std::optional<DeviceReport> boardRead =
-            origin.source == SettingsOrigin::Source::Board && origin.port == port ? m_boardRead
+            origin.source == SettingsOrigin::Source::Board && origin.port == port ? shown.boardNow()
                                                                                   : std::nullopt;
         if (!startExchange([&] {
                 return m_engine->startWrite(

@@ -3,9 +3,9 @@
 // The window's control for each of the board's settings, a row each: which
 // row of the settings table it shows, the kind of control, the name it
 // carries as an object, where it stands as designed, and its caption label.
-// The window creates, names, describes, connects, shows, reads back and
-// enables its setting controls by walking these rows, by the control's
-// kind; the object names here are the legend of the described names for
+// The window's SettingsBinder creates, names, describes, connects, shows,
+// reads back and enables the setting controls by walking these rows, by
+// the control's kind; the object names here are the legend of the described names for
 // the settings (tests and tools find the controls by them). Adding a
 // setting to the window is a row here.
 

@@ -23,12 +23,9 @@ struct SettingsOrigin {
     bool settingsEdited = false;  // changed by the person since
     bool identifierEdited = false;
 
-    // Each part of what a write sends came from someone.
+    // The settings text a write sends came from someone (the identifier's
+    // rows are told one by one: WindowSettings::identifierNotGiven).
     bool settingsChosen() const { return source != Source::Defaults || settingsEdited; }
-    bool identifierChosen() const
-    {
-        return identifierEdited || (source != Source::Defaults && identifierKnown);
-    }
     // Opened from a file whole and untouched since: saving gives its bytes.
     bool asOpened() const
     {
@@ -46,11 +43,20 @@ struct WindowSettings {
     // every row the person did not edit byte for byte from its texts, even
     // one the controls cannot show (sensitivity 30, a flag digit 2).
     std::optional<DeviceReport> board;
+    // What that board reported after the window's last write to it.
+    std::optional<DeviceReport> boardSinceWrite;
     // The rows whose board characters the controls cannot show as they are.
     QList<const SettingDescription*> notShown;
     // The rows the person edited since the value was taken.
     QList<const SettingDescription*> edited;
 
+    // What the board the value was read from holds, as far as the window
+    // knows: a write to it goes on only if the board there still reports
+    // this. Empty when the value did not come from a board.
+    const std::optional<DeviceReport>& boardNow() const
+    {
+        return boardSinceWrite ? boardSinceWrite : board;
+    }
     // What a write sends for `text`: the board's text with only the edited
     // rows built from the value; without the board's text, the value's. A
     // number the board spelled in a form the gate refuses ("$A") goes back

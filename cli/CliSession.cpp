@@ -58,6 +58,14 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 {
     m_engine = new ExchangeEngine(*m_link, {}, this);
     ExchangeEngine* e = m_engine;
+    // The engine's advice to read the board again names what to run here.
+    e->setWording([this](ExchangeEngine::Named what) {
+        switch (what) {
+        case ExchangeEngine::Named::ReadCommand:
+            return QStringLiteral("quelmaro-cli read --port %1").arg(m_link->device());
+        }
+        return QString();
+    });
     connect(e, &ExchangeEngine::logLine, this, [this](const QString& l, ExchangeEngine::Line kind) {
         // The window's debugging steps are shown with --verbose only.
         const bool trace =
@@ -65,7 +73,7 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         const bool shown = !m_engine->monitoring() && (m_verbose || (m_showProgress && !trace));
         m_lastLogLine = shown ? std::optional(kind) : std::nullopt;
         if (m_verbose || !trace)
-            progress(withCommands(l));
+            progress(l);
     });
     connect(e, &ExchangeEngine::logData, this, [this](const QByteArray& bytes) {
         m_lastLogLine.reset();
@@ -105,7 +113,7 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
         endStepLine();
         m_err << QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
         if (!detail.isEmpty() && !detailLogged)
-            m_err << withCommands(detail) << '\n';
+            m_err << detail << '\n';
         m_err.flush();
     });
     // The write's backup: the settings it replaces, once the board's report
@@ -116,7 +124,7 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
     });
     m_interruption = new WriteInterruption(*m_engine, this);
     connect(m_interruption, &WriteInterruption::said, this,
-            [this](const QString& line) { say(withCommands(line)); });
+            [this](const QString& line) { say(line); });
     connect(e, &ExchangeEngine::failure, this,
             [this](const QString& text, const ExchangeEngine::Failure& what) {
                 endStepLine();
@@ -134,14 +142,6 @@ CliSession::CliSession(std::unique_ptr<SerialLink> link)
 CliSession::~CliSession()
 {
     m_engine->abandon();
-}
-
-QString CliSession::withCommands(const QString& text) const
-{
-    // The engine names the window's button; here the advice is what to run.
-    return QString(text).replace(
-        QStringLiteral("(1.Ler)"),
-        QStringLiteral("(quelmaro-cli read --port %1)").arg(m_link->device()));
 }
 
 void CliSession::say(const QString& line)

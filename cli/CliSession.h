@@ -56,7 +56,6 @@ private:
     // Ends the terminal's progress line before another line is printed.
     void endStepLine();
     void say(const QString& line);
-    QString withCommands(const QString& text) const;
 
     std::unique_ptr<SerialLink> m_link;
     ExchangeEngine* m_engine = nullptr;

@@ -124,13 +124,6 @@ std::optional<QString> ParseSettingOptions(const QList<std::pair<QString, QStrin
     return std::nullopt;
 }
 
-bool GivenSettings::givesIdentifier() const
-{
-    return std::any_of(rows.begin(), rows.end(), [](const SettingDescription* row) {
-        return row->text == BoardText::Identifier;
-    });
-}
-
 void GivenSettings::applyTo(WriteChoice& base) const
 {
     for (const SettingDescription* row : rows) {

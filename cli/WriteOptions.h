@@ -24,8 +24,6 @@ struct GivenSettings {
     bool isEmpty() const { return rows.isEmpty(); }
     bool givesAll() const { return rows.size() == qsizetype(Settings::kSettings.size()); }
     bool gives(const SettingDescription& row) const { return rows.contains(&row); }
-    // Any setting of the identifier.
-    bool givesIdentifier() const;
     // The given rows' values put over base.
     void applyTo(WriteChoice& base) const;
 };

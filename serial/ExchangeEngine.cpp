@@ -17,18 +17,6 @@ const QString kWriteFailed = QStringLiteral("Falha ao tentar configurar a placa!
 const QString kWriteDone = QStringLiteral("Configurações enviadas com sucesso!");
 const QString kCheckBoard =
     QStringLiteral("Confira se a porta escolhida é a da placa, o cabo e se a placa está ligada.");
-const QString kHalfWritten = QStringLiteral(
-    "A placa confirmou as configurações do VOX, mas a conexão caiu antes do envio do "
-    "identificador CW: a placa pode estar agora com as configurações novas do VOX e o "
-    "identificador antigo. Reconecte e leia a placa de novo (1.Ler) para conferir.");
-const QString kSettingsUnsure = QStringLiteral(
-    "A placa não confirmou as configurações do VOX, mas elas já tinham sido enviadas: a placa "
-    "pode estar agora com as configurações novas do VOX e o identificador antigo. Confira a "
-    "porta escolhida, o cabo e se a placa está ligada, e leia a placa de novo (1.Ler) para "
-    "conferir.");
-const QString kIdentifierUnsure = QStringLiteral(
-    "A conexão caiu logo depois do envio do identificador CW: não se sabe se a placa o recebeu. "
-    "Reconecte e leia a placa de novo (1.Ler) para conferir.");
 const QString kNotConfirmed = QStringLiteral("A placa não confirmou as configurações gravadas.");
 
 // A report whose settings line came and whose CW line has not (yet).
@@ -67,6 +55,43 @@ ExchangeEngine::~ExchangeEngine()
     m_stepTimer->stop();
     m_pollTimer->stop();
     m_framePull->stop();
+}
+
+void ExchangeEngine::setWording(std::function<QString(Named)> wording)
+{
+    m_wording = std::move(wording);
+}
+
+QString ExchangeEngine::aside(Named what) const
+{
+    const QString words = m_wording ? m_wording(what) : QString();
+    return words.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(words);
+}
+
+QString ExchangeEngine::halfWritten() const
+{
+    return QStringLiteral(
+               "A placa confirmou as configurações do VOX, mas a conexão caiu antes do envio do "
+               "identificador CW: a placa pode estar agora com as configurações novas do VOX e o "
+               "identificador antigo. Reconecte e leia a placa de novo%1 para conferir.")
+        .arg(aside(Named::ReadCommand));
+}
+
+QString ExchangeEngine::settingsUnsure() const
+{
+    return QStringLiteral(
+               "A placa não confirmou as configurações do VOX, mas elas já tinham sido enviadas: "
+               "a placa pode estar agora com as configurações novas do VOX e o identificador "
+               "antigo. Confira a porta escolhida, o cabo e se a placa está ligada, e leia a "
+               "placa de novo%1 para conferir.")
+        .arg(aside(Named::ReadCommand));
+}
+
+QString ExchangeEngine::identifierUnsure() const
+{
+    return QStringLiteral("A conexão caiu logo depois do envio do identificador CW: não se sabe "
+                          "se a placa o recebeu. Reconecte e leia a placa de novo%1 para conferir.")
+        .arg(aside(Named::ReadCommand));
 }
 
 bool ExchangeEngine::openPort(const QString& port, bool guarded)
@@ -272,7 +297,8 @@ void ExchangeEngine::reportStep()
         emit message(kNoAnswer,
                      QStringLiteral("A conexão com a porta serial caiu durante a leitura, antes "
                                     "de o relatório da placa chegar inteiro: nada foi lido. "
-                                    "Reconecte o adaptador e leia a placa de novo (1.Ler)."),
+                                    "Reconecte o adaptador e leia a placa de novo%1.")
+                         .arg(aside(Named::ReadCommand)),
                      Tone::Failure);
         outcome = Outcome::LineLost;
     } else if (report) {
@@ -405,9 +431,10 @@ void ExchangeEngine::probeStep()
                 Outcome::OtherBoard, QStringLiteral("A placa na porta não é a que foi lida."),
                 QStringLiteral("As configurações a gravar vieram da placa lida antes, que "
                                "informou %1; a placa em %2 informou agora %3. Nada foi enviado: "
-                               "a placa ficou como estava. Leia esta placa (1.Ler) antes de "
-                               "gravar nela.")
-                    .arg(reportForPeople(read), m_link.device(), reportForPeople(found)),
+                               "a placa ficou como estava. Leia esta placa%4 antes de gravar "
+                               "nela.")
+                    .arg(reportForPeople(read), m_link.device(), reportForPeople(found),
+                         aside(Named::ReadCommand)),
                 Tone::Warning);
             return;
         }
@@ -512,7 +539,7 @@ void ExchangeEngine::acknowledgementStep()
     const bool lost = m_link.lost();
     const bool acknowledged = DeviceTexts::IsAcknowledgement(reply);
     if (!acknowledged || lost) {
-        emit message(kWriteFailed, acknowledged ? kHalfWritten : kSettingsUnsure, Tone::Failure);
+        emit message(kWriteFailed, acknowledged ? halfWritten() : settingsUnsure(), Tone::Failure);
         closeAtWriteEnd();
         finish(lost ? Outcome::LineLost : Outcome::NotAcknowledged);
         return;
@@ -536,7 +563,7 @@ void ExchangeEngine::identifierReplyStep()
     emit logLine(QStringLiteral("Resposta:"), Line::Reply);
     emit logData(reply);
     if (m_link.lost()) {
-        emit message(kWriteFailed, kIdentifierUnsure, Tone::Failure);
+        emit message(kWriteFailed, identifierUnsure(), Tone::Failure);
         closeAtWriteEnd();
         finish(Outcome::LineLost);
         return;
@@ -601,8 +628,8 @@ void ExchangeEngine::verifyStep()
         const QString detail =
             QStringLiteral("A conexão com a porta serial caiu antes de a placa, reiniciada, "
                            "informar o que guardou: ela confirmou %1, mas não pôde ser "
-                           "conferida. Reconecte o adaptador e leia a placa de novo (1.Ler).")
-                .arg(sent);
+                           "conferida. Reconecte o adaptador e leia a placa de novo%2.")
+                .arg(sent, aside(Named::ReadCommand));
         emit logLine(kNotConfirmed + u' ' + detail, Line::Verdict);
         emit message(kNotConfirmed, detail, Tone::Warning);
         finish(Outcome::LineLost);
@@ -647,11 +674,12 @@ void ExchangeEngine::verifyStep()
     const QString detail = got
         ? QStringLiteral("Depois de reiniciar, a placa informou textos diferentes dos "
                          "enviados em: %1. Enviado: %2; a placa informou: %3. Leia a placa de "
-                         "novo (1.Ler) para conferir e, se preciso, grave outra vez.")
-              .arg(differ.join(QStringLiteral(", ")), sent, reportForPeople(got))
+                         "novo%4 para conferir e, se preciso, grave outra vez.")
+              .arg(differ.join(QStringLiteral(", ")), sent, reportForPeople(got),
+                   aside(Named::ReadCommand))
         : QStringLiteral("Depois de reiniciar, a placa não enviou o relatório das "
-                         "configurações em %1 s. Leia a placa de novo (1.Ler) para conferir.")
-              .arg(Timings::kVerifyWait.count() / 1000);
+                         "configurações em %1 s. Leia a placa de novo%2 para conferir.")
+              .arg(QString::number(Timings::kVerifyWait.count() / 1000), aside(Named::ReadCommand));
     emit logLine(kNotConfirmed + u' ' + detail, Line::Verdict);
     emit message(kNotConfirmed, detail, Tone::Warning);
     if (m_exchange == Exchange::Write)

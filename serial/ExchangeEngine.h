@@ -101,6 +101,18 @@ public:
     // Stops whatever runs and closes the port, now.
     void abandon();
 
+    // What the engine's sentences name that each front end calls its own
+    // way.
+    enum class Named {
+        ReadCommand, // how the person reads the board again
+    };
+    // The front end's words for what a sentence names; without them the
+    // sentences go without naming it.
+    void setWording(std::function<QString(Named)> wording);
+    // `what` in the front end's words, as an aside after a word: " (1.Ler)";
+    // empty without words for it.
+    QString aside(Named what) const;
+
     Exchange exchange() const { return m_exchange; }
     bool monitoring() const { return m_monitoring; }
     WriteStage writeStage() const { return m_writeStage; }
@@ -224,6 +236,10 @@ private:
     void finalPulseEndStep();
     void verifyStep();
     void writeStepReached(WriteStep step);
+    // The write's failures after its settings text left, with the advice.
+    QString halfWritten() const;
+    QString settingsUnsure() const;
+    QString identifierUnsure() const;
 
     SerialLink& m_link;
     std::unique_ptr<StepClock> m_clock;
@@ -247,4 +263,5 @@ private:
     WriteStage m_writeStage = WriteStage::Untouched;
     WriteRequest m_write;
     QString m_rejectedField;
+    std::function<QString(Named)> m_wording;
 };

@@ -97,7 +97,8 @@ void WriteInterruption::look()
     m_finishingWrite = false;
     m_engine.abandon();
 
-    const QString readAgain = QStringLiteral(" Leia a placa de novo (1.Ler) para conferir.");
+    const QString readAgain = QStringLiteral(" Leia a placa de novo%1 para conferir.")
+                                  .arg(m_engine.aside(ExchangeEngine::Named::ReadCommand));
     switch (stage) {
     case Stage::Untouched:
         emit said(QStringLiteral(

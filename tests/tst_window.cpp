@@ -3,6 +3,7 @@
 // of the serial monitor.
 #include "FileStore.h"
 #include "LogView.h"
+#include "SettingsBinder.h"
 #include "SettingsFileStore.h"
 #include "WindowControls.h"
 #include "WindowRig.h"
@@ -125,6 +126,7 @@ private slots:
     void unusableReportChangesNothing();
     void errorBox();
     void settingsKnowWhereTheyCameFrom();
+    void readIsNoEditOfThePerson();
     void writeOfUnchosenValuesAsksFirst();
     void boxesShowPlainText();
     void detailsBelongToTheBoxSubject();
@@ -135,6 +137,7 @@ private slots:
     void readAndWriteLeaveATrace();
     void outcomeLineAfterEveryAction();
     void writeKeepsWhatTheWindowCannotShow();
+    void writeElsewhereLeavesTheBoardReadExpected();
     void writeSendsWhatWasTypedAndFreezesIt();
     void boardSpellingNumbersOtherwiseIsWritten_data();
     void boardSpellingNumbersOtherwiseIsWritten();
@@ -481,7 +484,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     MainWindow& f = rig.make();
     QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
     QCOMPARE(f.settings().origin.source, Source::Defaults);
-    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().origin.identifierChosen());
+    QVERIFY(!f.settings().origin.settingsChosen() && !f.settings().identifierNotGiven().isEmpty());
 
     f.applyReport(kFullReport);
     SettingsOrigin o = f.settings().origin;
@@ -500,7 +503,7 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
 
     // A report without its CW line leaves the identifier unknown.
     f.applyReport(kMark + "1010001001300\r\n");
-    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().origin.identifierChosen());
+    QVERIFY(!f.settings().origin.identifierKnown && !f.settings().identifierNotGiven().isEmpty());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("placa.json"));
@@ -515,7 +518,41 @@ void TstWindow::settingsKnowWhereTheyCameFrom()
     o = f.settings().origin;
     QCOMPARE(o.source, Source::File);
     QCOMPARE(o.path, path);
-    QVERIFY(o.settingsChosen() && o.identifierChosen() && !o.settingsEdited);
+    QVERIFY(o.settingsChosen() && f.settings().identifierNotGiven().isEmpty() && !o.settingsEdited);
+}
+
+void TstWindow::readIsNoEditOfThePerson()
+{
+    // A report that changes every control, the panel's too: filling them
+    // edits nothing, before an edit of the person's or after one.
+    WindowRig rig;
+    MainWindow& f = rig.make();
+    f.ensurePanel();
+    const auto* binder = f.findChild<SettingsBinder*>();
+    QVERIFY(binder);
+    QSignalSpy edits(binder, &SettingsBinder::edited);
+    const auto nothingEdited = [&f] {
+        return f.settings().edited.isEmpty() && !f.settings().origin.settingsEdited
+            && !f.settings().origin.identifierEdited;
+    };
+    f.applyReport(kFullReport);
+    QVERIFY(ui(f).debug->isChecked() && ui(f).RadioButton1->isChecked());
+    QCOMPARE(ui(f).edtcallsign->text(), QStringLiteral("PY2XX"));
+    QVERIFY(nothingEdited());
+    QCOMPARE(edits.count(), 0);
+
+    // An edit afterwards counts, that row alone; the write sends it.
+    ui(f).RadioButton2->setChecked(true);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(f.settings().edited,
+             QList<const SettingDescription*>{&Settings::Row(Settings::Id::FullWave)});
+    QVERIFY(f.settings().origin.settingsEdited && !f.settings().origin.identifierEdited);
+    QCOMPARE(f.settingsText(), QByteArray("2515000501901"));
+
+    // Read again over it: the board's value, and nothing edited.
+    f.applyReport(kFullReport);
+    QVERIFY(ui(f).RadioButton1->isChecked() && nothingEdited());
+    QCOMPARE(edits.count(), 1);
 }
 
 void TstWindow::writeOfUnchosenValuesAsksFirst()
@@ -962,6 +999,46 @@ void TstWindow::writeKeepsWhatTheWindowCannotShow()
     const SettingsFileData old = LoadSettingsFileFrom(copy.captured(1));
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Settings), held);
     QCOMPARE(SettingsFile::TextToSend(old, BoardText::Identifier), heldIdentifier);
+}
+
+void TstWindow::writeElsewhereLeavesTheBoardReadExpected()
+{
+    // Settings read on FAKE0, edited and written, knowingly, to another
+    // board on FAKE1: the board on FAKE0 is still the one read, unchanged,
+    // and a write there goes on.
+    WindowRig rig;
+    rig.ports->names = {QStringLiteral("FAKE0"), QStringLiteral("FAKE1")};
+    rig.line->openableDevices << QStringLiteral("FAKE1");
+    MainWindow& f = rig.make();
+    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
+    const auto exchange = [&](QPushButton* button) {
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
+    };
+    const auto pick = [&](int index) {
+        ui(f).cmbSerial->setCurrentIndex(index);
+        emit ui(f).cmbSerial->activated(index);
+    };
+    exchange(ui(f).Button2);
+    ui(f).sensibilidade->setValue(7);
+
+    BoardOptions other;
+    other.settings = "1012003000010";
+    swapBoard(rig, other);
+    pick(1);
+    rig.dialogs->confirmAnswer = true;
+    exchange(ui(f).Button1);
+    QCOMPARE(rig.dialogs->questions.size(), 1); // the other port, asked
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("07"));
+
+    swapBoard(rig, {});
+    pick(0);
+    exchange(ui(f).Button1);
+    QVERIFY2(
+        !rig.dialogs->messages.contains(QStringLiteral("A placa na porta não é a que foi lida.")),
+        qPrintable(rig.dialogs->messages.join(u'|')));
+    QCOMPARE(rig.line->board.configurationsDone(), 1);
+    QCOMPARE(rig.line->board.settings().left(2), QByteArray("07"));
 }
 
 void TstWindow::writeSendsWhatWasTypedAndFreezesIt()
