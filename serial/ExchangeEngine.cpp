@@ -114,7 +114,6 @@ bool ExchangeEngine::openPort(const QString& port, bool guarded)
     m_lastArrival = -1;
     m_lastPull = -1;
     m_flowingSince = -1;
-    m_pollTimer->start(Timings::kLinePoll);
     return true;
 }
 
@@ -227,6 +226,7 @@ bool ExchangeEngine::beginExchange(Exchange exchange, const QString& port)
         return false;
     }
     m_exchange = exchange;
+    pollAsNeeded();
     emit stateChanged();
     return true;
 }

@@ -40,6 +40,21 @@ QString blanks(int n)
     return QString(n, u' ');
 }
 
+// The window on its one port FAKE0, over a board holding these texts, once
+// it read them; null when the port was not chosen or the read did not end.
+MainWindow* windowAfterReading(WindowRig& rig, const BoardOptions& board)
+{
+    rig.line = std::make_shared<FakeLine>(board);
+    rig.ports->names = {QStringLiteral("FAKE0")};
+    MainWindow& f = rig.make();
+    if (!QTest::qWaitFor([&] { return ui(f).cmbSerial->currentText() == u"FAKE0"; }))
+        return nullptr;
+    ui(f).Button2->click();
+    if (!QTest::qWaitFor([&] { return ui(f).Button1->isEnabled(); }, 10000))
+        return nullptr;
+    return &f;
+}
+
 // The next control the Tab key reaches.
 QWidget* nextTabStop(QWidget* w)
 {
@@ -1049,12 +1064,9 @@ void TstWindow::writeSendsWhatWasTypedAndFreezesIt()
     board.settings = "2515000501911";
     board.identifier = "1 PY2XX3";
     WindowRig rig;
-    rig.line = std::make_shared<FakeLine>(board);
-    rig.ports->names = {QStringLiteral("FAKE0")};
-    MainWindow& f = rig.make();
-    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
-    ui(f).Button2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    MainWindow* read = windowAfterReading(rig, board);
+    QVERIFY2(read, "the read did not end");
+    MainWindow& f = *read;
     const QList<QWidget*> following{ui(f).edtcallsign, ui(f).cmbIntervalo, ui(f).ComboBox1};
     for (QWidget* w : following)
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
@@ -1096,12 +1108,9 @@ void TstWindow::boardSpellingNumbersOtherwiseIsWritten()
     board.settings = held;
     board.identifier = "1N0CALL4";
     WindowRig rig;
-    rig.line = std::make_shared<FakeLine>(board);
-    rig.ports->names = {QStringLiteral("FAKE0")};
-    MainWindow& f = rig.make();
-    QTRY_COMPARE(ui(f).cmbSerial->currentText(), QStringLiteral("FAKE0"));
-    ui(f).Button2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button1->isEnabled(), 10000);
+    MainWindow* read = windowAfterReading(rig, board);
+    QVERIFY2(read, "the read did not end");
+    MainWindow& f = *read;
     ui(f).Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui(f).Button2->isEnabled(), 20000);
     QVERIFY2(rig.dialogs->messages == QStringList{"Configurações enviadas com sucesso!"},
